@@ -1,0 +1,134 @@
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace cyclemax::platform {
+namespace {
+
+enum class Direction { reading, writing };
+
+int last_errno = 0;
+Direction last_direction = Direction::reading;
+
+int descriptor(Handle handle) { return static_cast<int>(handle.value); }
+
+bool fail(int error, Direction direction) {
+  last_errno = error;
+  last_direction = direction;
+  return false;
+}
+
+// A descriptor inherited in non-blocking mode must still behave like a
+// blocking one: wait for it rather than report a failure.
+bool wait_until_ready(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  while (::poll(&entry, 1, -1) < 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool should_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+}  // namespace
+
+void prepare_process() {
+  // A reader that has gone must show up as a failed write, not kill us.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+Handle standard_input() { return Handle{STDIN_FILENO}; }
+Handle standard_output() { return Handle{STDOUT_FILENO}; }
+
+bool is_character_device(Handle handle) {
+  struct stat status {};
+  return ::fstat(descriptor(handle), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& count) {
+  count = 0;
+  const int fd = descriptor(handle);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) {
+      count = static_cast<std::uint32_t>(got);
+      return true;
+    }
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    if (should_wait(error)) {
+      if (wait_until_ready(fd, POLLIN)) {
+        continue;
+      }
+      return fail(errno, Direction::reading);
+    }
+    // A peer that resets the connection has simply stopped sending; on a
+    // terminal the same error is a real fault.
+    if (error == ECONNRESET && !is_character_device(handle)) {
+      return true;
+    }
+    return fail(error, Direction::reading);
+  }
+}
+
+bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint32_t& count) {
+  count = 0;
+  const int fd = descriptor(handle);
+  for (;;) {
+    const ssize_t went = ::write(fd, data, size);
+    if (went >= 0) {
+      count = static_cast<std::uint32_t>(went);
+      return true;
+    }
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    if (should_wait(error)) {
+      if (wait_until_ready(fd, POLLOUT)) {
+        continue;
+      }
+      return fail(errno, Direction::writing);
+    }
+    return fail(error, Direction::writing);
+  }
+}
+
+std::uint16_t last_error_number() {
+  // The numbers match those the same faults carry on the console system, so
+  // scripts see one set of exit statuses everywhere.
+  switch (last_errno) {
+    case EBADF:
+      return 6;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return 5;
+    case EIO:
+      return last_direction == Direction::reading ? 161 : 160;
+    case ENOSPC:
+      return 39;
+    case EPIPE:
+      return 232;
+    default:
+      return static_cast<std::uint16_t>(last_errno);
+  }
+}
+
+void exit_process(std::uint32_t status) {
+  // Only the low 8 bits of a status survive here; every number the streams
+  // record fits in them.
+  ::_exit(static_cast<int>(status));
+}
+
+}  // namespace cyclemax::platform

@@ -1,0 +1,55 @@
+#include "queries/query_loop.h"
+
+#include <cstdint>
+
+#include "textio/error_stop.h"
+
+namespace cyclemax {
+namespace {
+
+// Numbers are held in 16 bits with no range check: 65535 becomes -1.
+constexpr std::int16_t hold(std::int32_t value) { return static_cast<std::int16_t>(value); }
+
+}  // namespace
+
+void run_queries(StandardStreams& streams, CycleTable& table) {
+  TextInput& in = streams.input;
+  TextOutput& out = streams.output;
+  while (!in.at_end()) {
+    table.clear();
+
+    std::int16_t first = hold(in.read_integer());
+    std::int16_t second = hold(in.read_integer());
+    in.skip_line();
+    check_io(streams, Location::read_statement);
+
+    // The pair goes out before the work, so a console shows it at once.
+    out.write_integer(first);
+    out.write_char(' ');
+    out.write_integer(second);
+    out.end_write();
+    check_io(streams, Location::echo_statement);
+
+    if (second < first) {
+      const std::int16_t low = second;
+      second = first;
+      first = low;
+    }
+    std::int16_t max = 1;
+    // A wider counter, so that a range ending at -32768 ends.
+    for (std::int32_t n = second; n >= first; --n) {
+      table.walk(static_cast<std::int16_t>(n));
+      max = table.refresh_max(max);
+    }
+
+    out.write_char(' ');
+    out.write_integer(max);
+    out.write_line_end();
+    check_io(streams, Location::result_statement);
+  }
+  // The end test takes no check of its own, but a read that failed there
+  // must not pass for the end of the input.
+  check_io(streams, Location::end_test);
+}
+
+}  // namespace cyclemax

@@ -1,0 +1,46 @@
+#include "textio/error_stop.h"
+
+#include "platform/platform.h"
+
+namespace cyclemax {
+namespace {
+
+void write_hex8(TextOutput& out, std::uint32_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    out.write_char(kDigits[(value >> shift) & 0xFU]);
+  }
+}
+
+}  // namespace
+
+void check_io(StandardStreams& streams, Location location) {
+  if (!streams.result.failed()) {
+    return;
+  }
+  run_error(streams, streams.result.take(), location);
+}
+
+void run_error(StandardStreams& streams, std::uint16_t number, Location location) {
+  const auto where = static_cast<std::uint32_t>(location);
+  TextOutput& out = streams.report;
+  // A line that cannot be written stops the rest: every write after a
+  // failure does nothing, and the status stays the number reported.
+  out.write_text("Runtime error ");
+  out.write_integer(number);
+  out.write_text(" at 0x");
+  write_hex8(out, where);
+  out.write_line_end();
+  out.write_text("  0x");
+  write_hex8(out, where);
+  out.write_line_end();
+  out.write_text("  0x");
+  write_hex8(out, kStartupReturnPoint);
+  out.write_line_end();
+  out.write_line_end();
+  platform::exit_process(number);
+}
+
+void end_normally() { platform::exit_process(0); }
+
+}  // namespace cyclemax

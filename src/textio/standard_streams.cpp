@@ -1,0 +1,14 @@
+#include "textio/standard_streams.h"
+
+#include "platform/platform.h"
+
+namespace cyclemax {
+
+void bind_standard_streams(StandardStreams& streams) {
+  streams.result = IoResult{};
+  streams.input.bind(platform::standard_input(), streams.result);
+  streams.output.bind(platform::standard_output(), streams.result);
+  streams.report.bind(platform::standard_output(), streams.result);
+}
+
+}  // namespace cyclemax

@@ -1,0 +1,184 @@
+#include "textio/text_input.h"
+
+namespace cyclemax {
+namespace {
+
+constexpr int digit_value(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+constexpr std::uint32_t kMaxUnsigned = 0xFFFFFFFFU;
+constexpr std::uint32_t kMaxSigned = 0x7FFFFFFFU;
+
+}  // namespace
+
+std::optional<std::int32_t> convert_integer(std::string_view token) {
+  std::size_t at = 0;
+  while (at < token.size() && (token[at] == ' ' || token[at] == '\t')) {
+    ++at;
+  }
+  bool negative = false;
+  if (at < token.size() && (token[at] == '-' || token[at] == '+')) {
+    negative = token[at] == '-';
+    ++at;
+  }
+  std::uint32_t base = 10;
+  if (at < token.size()) {
+    const char prefix = token[at];
+    if (prefix == '$' || prefix == '&') {
+      base = prefix == '$' ? 16 : 8;
+      ++at;
+      // Leading zeros go, but never the last character: "$0" is zero.
+      while (at + 1 < token.size() && token[at] == '0') {
+        ++at;
+      }
+    } else if (prefix == '%') {
+      base = 2;
+      ++at;
+    }
+  }
+  if (at == token.size()) {
+    return std::nullopt;
+  }
+  // Decimal is bounded by the signed range (one more when negative); the
+  // prefixed bases by the full unsigned range.
+  const std::uint32_t limit = base == 10 ? kMaxSigned + (negative ? 1U : 0U) : kMaxUnsigned;
+  std::uint32_t value = 0;
+  for (; at < token.size(); ++at) {
+    const int digit = digit_value(token[at]);
+    if (digit < 0 || static_cast<std::uint32_t>(digit) >= base) {
+      return std::nullopt;
+    }
+    const auto d = static_cast<std::uint32_t>(digit);
+    if (value > kMaxUnsigned / base) {
+      return std::nullopt;
+    }
+    const std::uint32_t shifted = value * base;
+    if (shifted > limit - d) {
+      return std::nullopt;
+    }
+    value = shifted + d;
+  }
+  if (negative) {
+    value = 0U - value;  // unsigned, so -2147483648 negates without overflow
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+void TextInput::bind(platform::Handle input, IoResult& failures) {
+  handle = input;
+  result = &failures;
+  console = platform::is_character_device(input);
+  position = 0;
+  end = 0;
+}
+
+void TextInput::refill() {
+  std::uint32_t gathered = 0;
+  // A console hands over what was typed; waiting for more would keep a typed
+  // line from being answered.
+  do {
+    std::uint32_t count = 0;
+    if (!platform::read_bytes(handle, buffer + gathered, kStreamBufferSize - gathered, count)) {
+      result->record(platform::last_error_number());
+      break;
+    }
+    if (count == 0) {
+      break;
+    }
+    gathered += count < kStreamBufferSize - gathered ? count : kStreamBufferSize - gathered;
+  } while (!console && gathered < kStreamBufferSize);
+  position = 0;
+  end = gathered;
+}
+
+std::int32_t TextInput::read_integer() {
+  if (result->failed()) {
+    return 0;
+  }
+  if (exhausted()) {
+    refill();
+  }
+  if (exhausted()) {
+    result->record(kInvalidNumber);
+    return 0;
+  }
+  // Whitespace that runs into the end of input is not an error; only a
+  // read that finds nothing at all is.
+  while (is_whitespace(buffer[position])) {
+    ++position;
+    if (exhausted()) {
+      refill();
+      if (exhausted()) {
+        return 0;
+      }
+    }
+  }
+  char token[kMaxTokenLength];
+  std::uint32_t length = 0;
+  do {
+    token[length++] = buffer[position++];
+    if (exhausted()) {
+      refill();
+    }
+  } while (!exhausted() && length < kMaxTokenLength && !is_whitespace(buffer[position]));
+  const std::optional<std::int32_t> value = convert_integer(std::string_view(token, length));
+  if (!value) {
+    result->record(kInvalidNumber);
+    return 0;
+  }
+  return *value;
+}
+
+void TextInput::skip_line() {
+  if (result->failed()) {
+    return;
+  }
+  if (exhausted()) {
+    refill();
+    if (exhausted()) {
+      return;
+    }
+  }
+  char byte = 0;
+  do {
+    byte = buffer[position++];
+    // Stop on LF before refilling, so a typed line needs no further key.
+    if (byte == '\n') {
+      return;
+    }
+    if (exhausted()) {
+      refill();
+      if (exhausted()) {
+        return;
+      }
+    }
+  } while (byte != '\r');
+  if (buffer[position] == '\n') {
+    ++position;
+  }
+}
+
+bool TextInput::at_end() {
+  if (result->failed()) {
+    return true;
+  }
+  if (exhausted()) {
+    refill();
+    if (exhausted()) {
+      return true;
+    }
+  }
+  return buffer[position] == kEndOfInputMark;
+}
+
+}  // namespace cyclemax

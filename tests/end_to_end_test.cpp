@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "reference.h"
+#include "run_binary.h"
+
+namespace cyclemax::testing {
+namespace {
+
+struct AnswerCase {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+std::string report(int number, const char* location) {
+  return "Runtime error " + std::to_string(number) + " at 0x" + location + "\r\n  0x" + location +
+         "\r\n  0x00401100\r\n\r\n";
+}
+
+constexpr const char* kEndTest = "00401010";
+constexpr const char* kRead = "00401020";
+
+class Answers : public ::testing::TestWithParam<Source> {};
+
+TEST_P(Answers, PairsGiveTheirLines) {
+  const AnswerCase cases[] = {
+      {"empty input", "", ""},
+      {"end mark first", "\x1A" "1 10\n", ""},
+      {"end mark after a pair", "1 10\n\x1A" "2 3\n", "1 10 20\r\n"},
+      {"small ranges", "1 10\n100 200\n201 210\n1 1\n22 22\n",
+       "1 10 20\r\n100 200 125\r\n201 210 89\r\n1 1 1\r\n22 22 16\r\n"},
+      {"reversed pair keeps its order", "10 1\n", "10 1 20\r\n"},
+      {"pair over two lines", "1\n10\n", "1 10 20\r\n"},
+      {"junk after the second number", "1 10 7 8 x\n", "1 10 20\r\n"},
+      {"no line end at the end", "1 10", "1 10 20\r\n"},
+      {"every line end", "1 10\r100 200\r\n201 210\n22 22", "1 10 20\r\n100 200 125\r\n201 210 89\r\n22 22 16\r\n"},
+      {"tabs and spaces", "\t 1 \t 10 \t\n", "1 10 20\r\n"},
+      {"other bases", "$A &1\n%101 +$1F\n", "10 1 20\r\n5 31 112\r\n"},
+      {"held in 16 bits", "65535 5\n65536 10\n32768 -32768\n-2147483648 2147483647\n",
+       "-1 5 8\r\n0 10 20\r\n-32768 -32768 1\r\n0 -1 1\r\n"},
+      // Whitespace that runs into the end reads as 0 without a failure.
+      {"second number only whitespace away from the end", "1\n", "1 0 1\r\n"},
+      {"zero and negatives", "0 10\n-5 -1\n0 0\n", "0 10 20\r\n-5 -1 1\r\n0 0 1\r\n"},
+      {"wide ranges", "900 1000\n1 10000\n1 32767\n-32768 32767\n26623 26623\n",
+       "900 1000 174\r\n1 10000 262\r\n1 32767 308\r\n-32768 32767 308\r\n26623 26623 308\r\n"},
+  };
+  for (const AnswerCase& c : cases) {
+    const Outcome run = run_cyclemax(c.input, GetParam());
+    EXPECT_EQ(run.output, c.output) << c.name;
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+  }
+}
+
+TEST_P(Answers, ManyPairsAcrossBufferBoundaries) {
+  std::string input;
+  std::string expected;
+  for (int i = 1; i <= 400; ++i) {
+    const int a = (i * 7919) % 10000 + 1;
+    const int b = a + i % 37;
+    input += std::to_string(a) + (i % 3 == 0 ? "\r\n" : " ") + std::to_string(b) + (i % 2 == 0 ? "\n" : "\r\n");
+    expected += std::to_string(a) + " " + std::to_string(b) + " " +
+                std::to_string(reference_answer(a, b)) + "\r\n";
+  }
+  const Outcome run = run_cyclemax(input, GetParam());
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Answers, ::testing::Values(Source::file, Source::pipe),
+                         [](const auto& info) { return std::string(source_name(info.param)); });
+
+TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
+  struct Case {
+    const char* name;
+    std::string input;
+    Source source;
+    Sink sink;
+    std::string output;
+    int status;
+  };
+  const Case cases[] = {
+      {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe, "1 10 20\r\n" + report(106, kRead), 106},
+      {"empty line after the last pair", "1 10\n\n", Source::file, Sink::pipe,
+       "1 10 20\r\n" + report(106, kRead), 106},
+      {"second number missing", "1", Source::file, Sink::pipe, report(106, kRead), 106},
+      {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe, report(106, kRead), 106},
+      {"standard input closed", "", Source::closed, Sink::pipe, report(6, kEndTest), 6},
+      {"standard input a directory", "", Source::directory, Sink::pipe, report(5, kEndTest), 5},
+      {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101},
+      {"standard output full", "1 10\n", Source::file, Sink::full, "", 101},
+      {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = run_cyclemax(c.input, c.source, c.sink);
+    EXPECT_EQ(run.output, c.output) << c.name;
+    EXPECT_EQ(run.signal, 0) << c.name;
+    EXPECT_EQ(run.exit_status, c.status) << c.name;
+  }
+}
+
+TEST(EndToEnd, NonBlockingInputIsWaitedFor) {
+  const Outcome run = run_cyclemax("1 10\n22 22\n", Source::nonblocking_pipe);
+  EXPECT_EQ(run.output, "1 10 20\r\n22 22 16\r\n");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(EndToEnd, ArgumentsAreIgnored) {
+  const Outcome run = run_cyclemax("1 10\n", Source::file, Sink::pipe, {"--help", "-x", "5"});
+  EXPECT_EQ(run.output, "1 10 20\r\n");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+}  // namespace
+}  // namespace cyclemax::testing

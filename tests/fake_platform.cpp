@@ -1,0 +1,102 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace cyclemax {
+namespace {
+
+struct FakeState {
+  std::vector<fake::Read> reads;
+  std::size_t next_read = 0;
+  bool console = false;
+  fake::OutputScript output;
+  std::string written;
+  std::vector<std::string> write_calls;
+  std::vector<std::uint32_t> read_requests;
+  std::uint16_t last_error = 0;
+};
+
+FakeState& state() {
+  static FakeState instance;
+  return instance;
+}
+
+constexpr std::uintptr_t kInput = 0;
+constexpr std::uintptr_t kOutput = 1;
+
+}  // namespace
+
+namespace fake {
+
+void reset() { state() = FakeState{}; }
+
+void script_input(std::vector<Read> reads, bool console) {
+  state().reads = std::move(reads);
+  state().next_read = 0;
+  state().console = console;
+}
+
+void script_output(OutputScript script) { state().output = script; }
+
+const std::string& written() { return state().written; }
+const std::vector<std::string>& write_calls() { return state().write_calls; }
+const std::vector<std::uint32_t>& read_requests() { return state().read_requests; }
+
+}  // namespace fake
+
+namespace platform {
+
+void prepare_process() {}
+Handle standard_input() { return Handle{kInput}; }
+Handle standard_output() { return Handle{kOutput}; }
+
+bool is_character_device(Handle handle) { return handle.value == kInput && state().console; }
+
+bool read_bytes(Handle /*handle*/, char* buffer, std::uint32_t size, std::uint32_t& count) {
+  FakeState& s = state();
+  s.read_requests.push_back(size);
+  count = 0;
+  if (s.next_read >= s.reads.size()) {
+    return true;
+  }
+  fake::Read& read = s.reads[s.next_read];
+  if (read.error != 0) {
+    ++s.next_read;
+    s.last_error = read.error;
+    return false;
+  }
+  // A chunk larger than the request is handed out over several reads.
+  count = static_cast<std::uint32_t>(std::min<std::size_t>(size, read.bytes.size()));
+  std::memcpy(buffer, read.bytes.data(), count);
+  read.bytes.erase(0, count);
+  if (read.bytes.empty()) {
+    ++s.next_read;
+  }
+  return true;
+}
+
+bool write_bytes(Handle /*handle*/, const char* data, std::uint32_t size, std::uint32_t& count) {
+  FakeState& s = state();
+  const auto room = s.output.capacity - static_cast<std::uint32_t>(s.written.size());
+  count = std::min({size, s.output.per_call, room});
+  if (room == 0 && size > 0 && s.output.error_when_full != 0) {
+    count = 0;
+    s.last_error = s.output.error_when_full;
+    s.write_calls.emplace_back();
+    return false;
+  }
+  s.write_calls.emplace_back(data, count);
+  s.written.append(data, count);
+  return true;
+}
+
+std::uint16_t last_error_number() { return state().last_error; }
+
+void exit_process(std::uint32_t status) { throw fake::ProcessExit{status}; }
+
+}  // namespace platform
+}  // namespace cyclemax

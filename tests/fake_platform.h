@@ -1,0 +1,43 @@
+// A scripted stand-in for the platform: reads hand out chosen chunks, writes
+// take as much as the script allows, and ending the process throws.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace cyclemax::fake {
+
+// One read of the input: its bytes, or a failure with that error number.
+struct Read {
+  std::string bytes;
+  std::uint16_t error = 0;
+};
+
+struct OutputScript {
+  // The most one write call takes (a short write when less is asked).
+  std::uint32_t per_call = std::numeric_limits<std::uint32_t>::max();
+  // Bytes the output accepts in all; once reached, writes take nothing.
+  std::uint32_t capacity = std::numeric_limits<std::uint32_t>::max();
+  // When not 0, a write past capacity fails with this number instead.
+  std::uint16_t error_when_full = 0;
+};
+
+struct ProcessExit {
+  std::uint32_t status;
+};
+
+// Restores an empty, non-console input and an output that takes all.
+void reset();
+// After the script runs out, every read returns 0 bytes.
+void script_input(std::vector<Read> reads, bool console = false);
+void script_output(OutputScript script);
+
+// What reached the output, whole and call by call (empty calls included).
+const std::string& written();
+const std::vector<std::string>& write_calls();
+// The sizes asked of each read call.
+const std::vector<std::uint32_t>& read_requests();
+
+}  // namespace cyclemax::fake

@@ -1,0 +1,226 @@
+#include "run_binary.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace cyclemax::testing {
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+int input_file(std::string_view input) {
+  char name[] = "/tmp/cyclemax-input-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) {
+    fail("mkstemp");
+  }
+  ::unlink(name);
+  if (::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
+      ::lseek(fd, 0, SEEK_SET) != 0) {
+    fail("writing the input file");
+  }
+  return fd;
+}
+
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// New descriptors must not land on 0, 1 or 2, or the child's would be mixed
+// up with ours; and a program that stops reading must not kill the tests.
+void prepare_test_process() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0) {
+      ::open("/dev/null", O_RDWR);
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+const char* source_name(Source source) {
+  switch (source) {
+    case Source::file:
+      return "file";
+    case Source::pipe:
+      return "pipe";
+    case Source::nonblocking_pipe:
+      return "nonblocking_pipe";
+    case Source::closed:
+      return "closed";
+    case Source::directory:
+      return "directory";
+  }
+  return "?";
+}
+
+Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
+                     const std::vector<std::string>& arguments) {
+  prepare_test_process();
+  int child_in = -1;
+  int feed = -1;  // our end of an input pipe
+  switch (source) {
+    case Source::file:
+      child_in = input_file(input);
+      break;
+    case Source::pipe:
+    case Source::nonblocking_pipe: {
+      int ends[2];
+      if (::pipe(ends) != 0) {
+        fail("pipe");
+      }
+      child_in = ends[0];
+      feed = ends[1];
+      if (source == Source::nonblocking_pipe) {
+        set_nonblocking(child_in);
+      }
+      break;
+    }
+    case Source::closed:
+      break;
+    case Source::directory:
+      child_in = ::open("/tmp", O_RDONLY | O_DIRECTORY);
+      break;
+  }
+
+  int child_out = -1;
+  int drain = -1;  // our end of the output pipe
+  if (sink == Sink::pipe || sink == Sink::broken_pipe) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+      fail("pipe");
+    }
+    child_out = ends[1];
+    drain = ends[0];
+    if (sink == Sink::broken_pipe) {
+      ::close(drain);
+      drain = -1;
+    }
+  } else if (sink == Sink::full) {
+    child_out = ::open("/dev/full", O_WRONLY);
+  }
+
+  std::vector<char*> argv;
+  std::string program = CYCLEMAX_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> args = arguments;
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    fail("fork");
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec. The program must
+    // meet the default signal actions, not the ones the tests chose.
+    ::signal(SIGPIPE, SIG_DFL);
+    if (child_in >= 0) {
+      ::dup2(child_in, 0);
+    } else {
+      ::close(0);
+    }
+    if (child_out >= 0) {
+      ::dup2(child_out, 1);
+    } else {
+      ::close(1);
+    }
+    for (int fd = 3; fd < 64; ++fd) {
+      ::close(fd);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (child_in >= 0) {
+    ::close(child_in);
+  }
+  if (child_out >= 0) {
+    ::close(child_out);
+  }
+
+  if (source == Source::nonblocking_pipe) {
+    // Let the program meet an empty non-blocking pipe before anything arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  if (feed >= 0) {
+    set_nonblocking(feed);
+  }
+  if (drain >= 0) {
+    set_nonblocking(drain);
+  }
+
+  Outcome outcome;
+  std::size_t fed = 0;
+  if (feed >= 0 && input.empty()) {
+    ::close(feed);
+    feed = -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (feed >= 0 || drain >= 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      fail("the program did not finish");
+    }
+    pollfd fds[2] = {{feed, POLLOUT, 0}, {drain, POLLIN, 0}};
+    if (::poll(fds, 2, 100) < 0) {
+      continue;
+    }
+    if (feed >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = ::write(feed, input.data() + fed, input.size() - fed);
+      if (n > 0) {
+        fed += static_cast<std::size_t>(n);
+      }
+      if (n < 0 && errno != EAGAIN) {
+        fed = input.size();  // the program stopped reading
+      }
+      if (fed == input.size()) {
+        ::close(feed);
+        feed = -1;
+      }
+    }
+    if (drain >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char chunk[4096];
+      const ssize_t n = ::read(drain, chunk, sizeof chunk);
+      if (n > 0) {
+        outcome.output.append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EAGAIN) {
+        ::close(drain);
+        drain = -1;
+      }
+    }
+  }
+
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      fail("the program did not finish");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) {
+    outcome.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+  return outcome;
+}
+
+}  // namespace cyclemax::testing

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "textio/text_input.h"
+
+namespace cyclemax {
+namespace {
+
+// A run of operations on one input: 'i' read_integer, 'l' skip_line,
+// 'e' at_end (1 for true). Each 'i' and 'e' adds its result.
+struct InputCase {
+  const char* name;
+  std::vector<fake::Read> reads;
+  bool console;
+  const char* operations;
+  std::vector<int> results;
+  std::uint16_t failure;
+};
+
+std::vector<int> perform(TextInput& in, const char* operations) {
+  std::vector<int> results;
+  for (const char* op = operations; *op != '\0'; ++op) {
+    switch (*op) {
+      case 'i':
+        results.push_back(in.read_integer());
+        break;
+      case 'l':
+        in.skip_line();
+        break;
+      case 'e':
+        results.push_back(in.at_end() ? 1 : 0);
+        break;
+      default:
+        ADD_FAILURE() << "unknown operation " << *op;
+    }
+  }
+  return results;
+}
+
+// 255 bytes of padding, so the next byte is the last of a 256-byte refill.
+std::string pad_to_255(const std::string& start) { return start + std::string(255 - start.size(), ' '); }
+
+TEST(TextInput, ReadsTokensLinesAndTheEnd) {
+  const InputCase cases[] = {
+      {"number without line end", {{"5"}}, false, "ie", {5, 1}, 0},
+      {"pair split over lines", {{"1\n10\n"}}, false, "iile", {1, 10, 1}, 0},
+      {"rest of the line is discarded", {{"1 10 7 8\n3 4\n"}}, false, "iilii", {1, 10, 3, 4}, 0},
+      {"empty input", {}, false, "e", {1}, 0},
+      {"empty input then a read", {}, false, "i", {0}, kInvalidNumber},
+      {"whitespace only", {{" \t\r\n "}}, false, "eii", {0, 0, 0}, kInvalidNumber},
+      {"mark first", {{"\x1A" "1 2\n"}}, false, "e", {1}, 0},
+      {"mark mid-input", {{"1 2\n\x1A" "3 4\n"}}, false, "eiile", {0, 1, 2, 1}, 0},
+      {"bad token", {{"1 x\n"}}, false, "ii", {1, 0}, kInvalidNumber},
+      {"a failed read stops everything", {{"", 161}}, false, "eii", {1, 0, 0}, 161},
+      {"a failure keeps the bytes gathered before it",
+       {{"7 8\n"}, {"", 5}},
+       false,
+       "eii",
+       {0, 0, 0},
+       5},
+      // Line ends: LF, lone CR and CR LF each end exactly one line.
+      {"line ends", {{"1 2\r\n3 4\r5 6\n7 8"}}, false, "iiliiliilii", {1, 2, 3, 4, 5, 6, 7, 8}, 0},
+      {"skip_line eats one line each", {{"1\r\n2\r3\n4"}}, false, "llli", {4}, 0},
+      {"last line without line end", {{"1 2 junk"}}, false, "iile", {1, 2, 1}, 0},
+      // Refill boundaries: a console hands over one chunk per read, and a pipe
+      // breaks only at 256 bytes.
+      {"console CR LF split over two reads",
+       {{"1 2\r"}, {"\n"}, {"7 8\n"}, {"9 9\n"}},
+       true,
+       "iilli",
+       {1, 2, 9},
+       0},
+      {"pipe CR LF split at 256 bytes",
+       {{pad_to_255("1 2") + "\r"}, {"\n7 8\n9 9\n"}},
+       false,
+       "iilli",
+       {1, 2, 9},
+       0},
+      {"console token split over two reads", {{"$1"}, {"F\n"}}, true, "i", {31}, 0},
+      {"pipe chunks gathered into one refill", {{"1"}, {"2"}, {" 3"}}, false, "ii", {12, 3}, 0},
+      // Tokens longer than 255 characters are cut; the rest starts the next.
+      {"token of 300 characters",
+       {{std::string(297, '0') + "123\n"}},
+       false,
+       "ii",
+       {0, 123},
+       0},
+      {"token of 300 digits fails", {{std::string(300, '9')}}, false, "i", {0}, kInvalidNumber},
+  };
+  for (const InputCase& c : cases) {
+    fake::reset();
+    fake::script_input(c.reads, c.console);
+    IoResult result;
+    TextInput in;
+    in.bind(platform::standard_input(), result);
+    EXPECT_EQ(perform(in, c.operations), c.results) << c.name;
+    EXPECT_EQ(result.number, c.failure) << c.name;
+  }
+}
+
+TEST(TextInput, ConsoleTakesOneReadPerRefill) {
+  fake::reset();
+  fake::script_input({{"1 10\n"}, {"2 3\n"}}, true);
+  IoResult result;
+  TextInput in;
+  in.bind(platform::standard_input(), result);
+  EXPECT_EQ(perform(in, "eiil"), (std::vector<int>{0, 1, 10}));
+  // The line is answered without waiting for the next one to be typed.
+  EXPECT_EQ(fake::read_requests(), std::vector<std::uint32_t>{256});
+}
+
+TEST(TextInput, PipeGathersUntilFullOrEnded) {
+  fake::reset();
+  fake::script_input({{"1 "}, {"10\n"}}, false);
+  IoResult result;
+  TextInput in;
+  in.bind(platform::standard_input(), result);
+  EXPECT_EQ(perform(in, "e"), std::vector<int>{0});
+  EXPECT_EQ(fake::read_requests(), (std::vector<std::uint32_t>{256, 254, 251}));
+
+  fake::reset();
+  fake::script_input({{std::string(300, ' ')}}, false);
+  in.bind(platform::standard_input(), result);
+  in.refill();
+  EXPECT_EQ(in.end, 256U);
+  EXPECT_EQ(fake::read_requests(), std::vector<std::uint32_t>{256});
+}
+
+}  // namespace
+}  // namespace cyclemax

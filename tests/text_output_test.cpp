@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "textio/text_output.h"
+
+namespace cyclemax {
+namespace {
+
+class TextOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    out.bind(platform::standard_output(), result);
+  }
+
+  IoResult result;
+  TextOutput out;
+};
+
+TEST_F(TextOutputTest, IntegersInPlainDecimal) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, "0"},           {7, "7"},
+      {-1, "-1"},         {65535, "65535"},
+      {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& [value, text] : cases) {
+    fake::reset();
+    out.write_integer(value);
+    out.end_write();
+    EXPECT_EQ(fake::written(), text);
+  }
+}
+
+TEST_F(TextOutputTest, StatementsGoOutWhenTheyEnd) {
+  out.write_integer(1);
+  out.write_char(' ');
+  out.write_integer(10);
+  EXPECT_TRUE(fake::write_calls().empty());
+  out.end_write();
+  out.write_char(' ');
+  out.write_integer(20);
+  out.write_line_end();
+  EXPECT_EQ(fake::write_calls(), (std::vector<std::string>{"1 10", " 20\r\n"}));
+}
+
+TEST_F(TextOutputTest, LongStatementGoesOutInOrderInSeveralCalls) {
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    out.write_integer(-1234567 - i);
+    out.write_char(' ');
+    expected += std::to_string(-1234567 - i) + " ";
+  }
+  out.write_line_end();
+  expected += "\r\n";
+  EXPECT_EQ(fake::written(), expected);
+  ASSERT_GT(fake::write_calls().size(), 1U);
+  for (const std::string& call : fake::write_calls()) {
+    EXPECT_LE(call.size(), kStreamBufferSize);
+  }
+  EXPECT_EQ(result.number, 0);
+}
+
+TEST_F(TextOutputTest, CharactersFlushBeforeTheLastByte) {
+  for (int i = 0; i < 300; ++i) {
+    out.write_char('x');
+  }
+  out.end_write();
+  EXPECT_EQ(fake::write_calls(), (std::vector<std::string>{std::string(255, 'x'), std::string(45, 'x')}));
+}
+
+TEST_F(TextOutputTest, ShortWritesAreRetriedForTheRest) {
+  fake::script_output({.per_call = 3});
+  out.write_integer(12345);
+  out.write_char(' ');
+  out.write_integer(678);
+  out.end_write();
+  EXPECT_EQ(fake::write_calls(), (std::vector<std::string>{"123", "45 ", "678"}));
+  EXPECT_EQ(result.number, 0);
+}
+
+TEST_F(TextOutputTest, BytesThatDidNotGoAreDroppedAsShortWrite) {
+  struct Case {
+    const char* name;
+    fake::OutputScript script;
+  };
+  const Case cases[] = {
+      {"output stops taking bytes", {.per_call = 2, .capacity = 4}},
+      {"output fails with its own number", {.per_call = 2, .capacity = 4, .error_when_full = 39}},
+  };
+  for (const Case& c : cases) {
+    fake::reset();
+    fake::script_output(c.script);
+    result = IoResult{};
+    out.write_integer(12345);
+    out.end_write();
+    EXPECT_EQ(fake::written(), "1234") << c.name;
+    EXPECT_EQ(result.number, kShortWrite) << c.name;
+    EXPECT_EQ(out.position, 0U) << c.name;
+
+    // While the failure stands nothing more is written; once taken, the
+    // next statement starts afresh.
+    out.write_integer(9);
+    out.write_line_end();
+    EXPECT_EQ(fake::written(), "1234") << c.name;
+    result.take();
+    fake::script_output({});
+    out.write_integer(9);
+    out.write_line_end();
+    EXPECT_EQ(fake::written(), "12349\r\n") << c.name;
+  }
+}
+
+TEST_F(TextOutputTest, EmptyStatementStillReachesTheHandle) {
+  out.end_write();
+  EXPECT_EQ(fake::write_calls(), std::vector<std::string>{""});
+  EXPECT_EQ(result.number, 0);
+}
+
+}  // namespace
+}  // namespace cyclemax
