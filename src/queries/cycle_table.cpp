@@ -10,17 +10,6 @@ void CycleTable::clear() {
   best_ = 0;
 }
 
-void CycleTable::store(std::uint64_t term, std::int32_t length) {
-  if (term > static_cast<std::uint64_t>(kStoreLimit)) {
-    return;
-  }
-  std::int16_t& slot = lengths_[term];
-  if (slot == 0) {
-    written_[written_count_++] = static_cast<std::uint16_t>(term);
-  }
-  slot = static_cast<std::int16_t>(length);
-}
-
 void CycleTable::walk(std::int16_t n) {
   steps_ = 1;
   path_[1] = static_cast<std::uint64_t>(n);
@@ -32,28 +21,39 @@ void CycleTable::walk(std::int16_t n) {
   std::uint64_t current = path_[1];
   std::int32_t s = 1;
   while (current != 1 && !known(current)) {
-    current = (current & 1U) != 0 ? 3 * current + 1 : current / 2;
+    // Odd and even come in no pattern a branch could learn; select instead.
+    const std::uint64_t odd = 0U - (current & 1U);
+    current = ((3 * current + 1) & odd) | ((current >> 1) & ~odd);
     path_[++s] = current;
   }
-  std::int32_t start_length = 0;
+  std::int32_t length = 0;
+  std::int32_t written = written_count_;
   if (current == 1) {
-    for (std::int32_t k = 1; k <= s; ++k) {
-      store(path_[k], s - k + 1);
+    // The walk always ends by storing 1, known or not.
+    if (lengths_[1] == 0) {
+      written_[written++] = 1;
     }
-    start_length = s;
+    lengths_[1] = 1;
+    length = 1;
   } else {
-    // The term found known keeps its entry; the ones before it count up.
-    const std::int32_t known_length = lengths_[current];
-    for (std::int32_t k = s - 1; k >= 1; --k) {
-      store(path_[k], known_length + (s - k));
-    }
-    start_length = known_length + s - 1;
+    length = lengths_[current];
   }
+  // Every term before the last was unknown, or the walk would have stopped
+  // there, so each store is a first store and is logged for clear.
+  for (std::int32_t k = s - 1; k >= 1; --k) {
+    ++length;
+    const std::uint64_t term = path_[k];
+    if (term <= kStoreLimit) {
+      lengths_[term] = static_cast<std::int16_t>(length);
+      written_[written++] = static_cast<std::uint16_t>(term);
+    }
+  }
+  written_count_ = written;
   steps_ = s;
   // A walk's later terms are shorter than its start, so the start alone can
-  // raise the best length.
-  if (start_length > best_) {
-    best_ = static_cast<std::int16_t>(start_length);
+  // raise the best length; a start already known cannot.
+  if (length > best_) {
+    best_ = static_cast<std::int16_t>(length);
   }
 }
 

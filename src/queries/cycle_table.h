@@ -14,7 +14,7 @@ namespace cyclemax {
 class CycleTable {
  public:
   static constexpr std::int32_t kEntries = 10000;
-  static constexpr std::int32_t kStoreLimit = 65535;
+  static constexpr std::uint64_t kStoreLimit = 65535;
   // No walk from a 16-bit starting number has more than 308 terms.
   static constexpr std::int32_t kPathCapacity = 10000;
 
@@ -36,13 +36,13 @@ class CycleTable {
 
  private:
   [[nodiscard]] bool known(std::uint64_t term) const {
-    return term <= static_cast<std::uint64_t>(kStoreLimit) && lengths_[term] != 0;
+    return term <= kStoreLimit && lengths_[term] != 0;
   }
-  void store(std::uint64_t term, std::int32_t length);
 
   std::array<std::int16_t, kStoreLimit + 1> lengths_{};
   std::array<std::uint64_t, kPathCapacity + 1> path_{};
-  std::array<std::uint16_t, kStoreLimit> written_{};
+  // Each number is logged at most once per pair.
+  std::array<std::uint16_t, kStoreLimit + 1> written_{};
   std::int32_t written_count_ = 0;
   std::int32_t steps_ = 0;
   std::int16_t best_ = 0;
