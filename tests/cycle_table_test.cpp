@@ -1,9 +1,10 @@
+#include "queries/cycle_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "queries/cycle_table.h"
 #include "reference.h"
 
 namespace cyclemax {

@@ -28,15 +28,22 @@ class Answers : public ::testing::TestWithParam<Source> {};
 TEST_P(Answers, PairsGiveTheirLines) {
   const AnswerCase cases[] = {
       {"empty input", "", ""},
-      {"end mark first", "\x1A" "1 10\n", ""},
-      {"end mark after a pair", "1 10\n\x1A" "2 3\n", "1 10 20\r\n"},
+      {"end mark first",
+       "\x1A"
+       "1 10\n",
+       ""},
+      {"end mark after a pair",
+       "1 10\n\x1A"
+       "2 3\n",
+       "1 10 20\r\n"},
       {"small ranges", "1 10\n100 200\n201 210\n1 1\n22 22\n",
        "1 10 20\r\n100 200 125\r\n201 210 89\r\n1 1 1\r\n22 22 16\r\n"},
       {"reversed pair keeps its order", "10 1\n", "10 1 20\r\n"},
       {"pair over two lines", "1\n10\n", "1 10 20\r\n"},
       {"junk after the second number", "1 10 7 8 x\n", "1 10 20\r\n"},
       {"no line end at the end", "1 10", "1 10 20\r\n"},
-      {"every line end", "1 10\r100 200\r\n201 210\n22 22", "1 10 20\r\n100 200 125\r\n201 210 89\r\n22 22 16\r\n"},
+      {"every line end", "1 10\r100 200\r\n201 210\n22 22",
+       "1 10 20\r\n100 200 125\r\n201 210 89\r\n22 22 16\r\n"},
       {"tabs and spaces", "\t 1 \t 10 \t\n", "1 10 20\r\n"},
       {"other bases", "$A &1\n%101 +$1F\n", "10 1 20\r\n5 31 112\r\n"},
       {"held in 16 bits", "65535 5\n65536 10\n32768 -32768\n-2147483648 2147483647\n",
@@ -60,7 +67,8 @@ TEST_P(Answers, ManyPairsAcrossBufferBoundaries) {
   for (int i = 1; i <= 400; ++i) {
     const int a = (i * 7919) % 10000 + 1;
     const int b = a + i % 37;
-    input += std::to_string(a) + (i % 3 == 0 ? "\r\n" : " ") + std::to_string(b) + (i % 2 == 0 ? "\n" : "\r\n");
+    input += std::to_string(a) + (i % 3 == 0 ? "\r\n" : " ") + std::to_string(b) +
+             (i % 2 == 0 ? "\n" : "\r\n");
     expected += std::to_string(a) + " " + std::to_string(b) + " " +
                 std::to_string(reference_answer(a, b)) + "\r\n";
   }
@@ -82,11 +90,13 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     int status;
   };
   const Case cases[] = {
-      {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe, "1 10 20\r\n" + report(106, kRead), 106},
+      {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe, "1 10 20\r\n" + report(106, kRead),
+       106},
       {"empty line after the last pair", "1 10\n\n", Source::file, Sink::pipe,
        "1 10 20\r\n" + report(106, kRead), 106},
       {"second number missing", "1", Source::file, Sink::pipe, report(106, kRead), 106},
-      {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe, report(106, kRead), 106},
+      {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe, report(106, kRead),
+       106},
       {"standard input closed", "", Source::closed, Sink::pipe, report(6, kEndTest), 6},
       {"standard input a directory", "", Source::directory, Sink::pipe, report(5, kEndTest), 5},
       {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101},

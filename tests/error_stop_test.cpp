@@ -1,3 +1,5 @@
+#include "textio/error_stop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include "fake_platform.h"
 #include "queries/cycle_table.h"
 #include "queries/query_loop.h"
-#include "textio/error_stop.h"
 #include "textio/standard_streams.h"
 
 namespace cyclemax {
@@ -67,11 +68,7 @@ TEST(ErrorStop, WritesThatFallShort) {
        "1 10 20\r\n2 ",
        kShortWrite},
       {"result cut short", "1 10\n", {.capacity = 6}, "1 10 2", kShortWrite},
-      {"short writes that complete are no failure",
-       "1 10\n",
-       {.per_call = 1},
-       "1 10 20\r\n",
-       -1},
+      {"short writes that complete are no failure", "1 10\n", {.per_call = 1}, "1 10 20\r\n", -1},
       // The report's first line fails: the rest is not written, and the
       // status is still the number reported.
       {"report cut short", "1 x\n", {.capacity = 10}, "Runtime er", kInvalidNumber},

@@ -1,10 +1,11 @@
+#include "textio/text_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
-#include "textio/text_input.h"
 
 namespace cyclemax {
 namespace {
@@ -41,7 +42,9 @@ std::vector<int> perform(TextInput& in, const char* operations) {
 }
 
 // 255 bytes of padding, so the next byte is the last of a 256-byte refill.
-std::string pad_to_255(const std::string& start) { return start + std::string(255 - start.size(), ' '); }
+std::string pad_to_255(const std::string& start) {
+  return start + std::string(255 - start.size(), ' ');
+}
 
 TEST(TextInput, ReadsTokensLinesAndTheEnd) {
   const InputCase cases[] = {
@@ -51,8 +54,20 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
       {"empty input", {}, false, "e", {1}, 0},
       {"empty input then a read", {}, false, "i", {0}, kInvalidNumber},
       {"whitespace only", {{" \t\r\n "}}, false, "eii", {0, 0, 0}, kInvalidNumber},
-      {"mark first", {{"\x1A" "1 2\n"}}, false, "e", {1}, 0},
-      {"mark mid-input", {{"1 2\n\x1A" "3 4\n"}}, false, "eiile", {0, 1, 2, 1}, 0},
+      {"mark first",
+       {{"\x1A"
+         "1 2\n"}},
+       false,
+       "e",
+       {1},
+       0},
+      {"mark mid-input",
+       {{"1 2\n\x1A"
+         "3 4\n"}},
+       false,
+       "eiile",
+       {0, 1, 2, 1},
+       0},
       {"bad token", {{"1 x\n"}}, false, "ii", {1, 0}, kInvalidNumber},
       {"a failed read stops everything", {{"", 161}}, false, "eii", {1, 0, 0}, 161},
       {"a failure keeps the bytes gathered before it",
@@ -82,12 +97,7 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
       {"console token split over two reads", {{"$1"}, {"F\n"}}, true, "i", {31}, 0},
       {"pipe chunks gathered into one refill", {{"1"}, {"2"}, {" 3"}}, false, "ii", {12, 3}, 0},
       // Tokens longer than 255 characters are cut; the rest starts the next.
-      {"token of 300 characters",
-       {{std::string(297, '0') + "123\n"}},
-       false,
-       "ii",
-       {0, 123},
-       0},
+      {"token of 300 characters", {{std::string(297, '0') + "123\n"}}, false, "ii", {0, 123}, 0},
       {"token of 300 digits fails", {{std::string(300, '9')}}, false, "i", {0}, kInvalidNumber},
   };
   for (const InputCase& c : cases) {

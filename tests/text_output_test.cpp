@@ -1,10 +1,11 @@
+#include "textio/text_output.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
-#include "textio/text_output.h"
 
 namespace cyclemax {
 namespace {
@@ -22,9 +23,12 @@ class TextOutputTest : public ::testing::Test {
 
 TEST_F(TextOutputTest, IntegersInPlainDecimal) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "0"},           {7, "7"},
-      {-1, "-1"},         {65535, "65535"},
-      {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+      {0, "0"},
+      {7, "7"},
+      {-1, "-1"},
+      {65535, "65535"},
+      {INT32_MAX, "2147483647"},
+      {INT32_MIN, "-2147483648"},
   };
   for (const auto& [value, text] : cases) {
     fake::reset();
@@ -68,7 +72,8 @@ TEST_F(TextOutputTest, CharactersFlushBeforeTheLastByte) {
     out.write_char('x');
   }
   out.end_write();
-  EXPECT_EQ(fake::write_calls(), (std::vector<std::string>{std::string(255, 'x'), std::string(45, 'x')}));
+  EXPECT_EQ(fake::write_calls(),
+            (std::vector<std::string>{std::string(255, 'x'), std::string(45, 'x')}));
 }
 
 TEST_F(TextOutputTest, ShortWritesAreRetriedForTheRest) {
