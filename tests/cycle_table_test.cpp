@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,7 @@ class CycleTableTest : public ::testing::Test {
 
   std::vector<int> entries(const std::vector<int>& numbers) const {
     std::vector<int> found;
+    found.reserve(numbers.size());
     for (const int v : numbers) {
       found.push_back(table.entry(v));
     }
@@ -34,6 +36,7 @@ class CycleTableTest : public ::testing::Test {
 
   std::vector<int> all_entries() const {
     std::vector<int> found;
+    found.reserve(CycleTable::kEntries);
     for (int v = 1; v <= CycleTable::kEntries; ++v) {
       found.push_back(table.entry(v));
     }
@@ -84,7 +87,7 @@ TEST_F(CycleTableTest, RefreshMaxNeverLowers) {
 }
 
 TEST_F(CycleTableTest, StartsBelowOneLearnNothing) {
-  for (const std::int16_t n : {0, -1, -5, -32768}) {
+  for (const std::int16_t n : std::array<std::int16_t, 4>{0, -1, -5, -32768}) {
     table.walk(n);
     EXPECT_EQ(path(), std::vector<std::uint64_t>{static_cast<std::uint64_t>(n)}) << n;
     EXPECT_EQ(table.refresh_max(1), 1) << n;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "reference.h"
@@ -109,6 +111,27 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_status, c.status) << c.name;
   }
+}
+
+// Every 16-bit number as a pair of its own: each ends, and each positive one
+// gets the length the plain 64-bit walk gives.
+TEST(EndToEnd, EverySixteenBitNumberAlone) {
+  std::string input;
+  std::string expected;
+  for (int n = -32768; n <= 32767; ++n) {
+    const std::string text = std::to_string(n);
+    const std::string pair = std::string(text).append(" ").append(text);
+    input.append(pair).append("\n");
+    const int length = n >= 1 ? reference_cycle_length(static_cast<std::uint64_t>(n)) : 1;
+    expected.append(pair).append(" ").append(std::to_string(length)).append("\r\n");
+  }
+  const Outcome run = run_cyclemax(input, Source::pipe);
+  EXPECT_EQ(run.exit_status, 0);
+  ASSERT_EQ(run.output.size(), expected.size());
+  EXPECT_TRUE(run.output == expected)
+      << "first difference at byte "
+      << std::distance(run.output.begin(),
+                       std::mismatch(run.output.begin(), run.output.end(), expected.begin()).first);
 }
 
 TEST(EndToEnd, NonBlockingInputIsWaitedFor) {

@@ -38,11 +38,13 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
 // up with ours; and a program that stops reading must not kill the tests.
 void prepare_test_process() {
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) < 0) {
-      ::open("/dev/null", O_RDWR);
+    if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) {
+      fail("reopening a standard descriptor");
     }
   }
-  ::signal(SIGPIPE, SIG_IGN);
+  if (::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+    fail("ignoring SIGPIPE");
+  }
 }
 
 }  // namespace
@@ -125,7 +127,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec. The program must
     // meet the default signal actions, not the ones the tests chose.
-    ::signal(SIGPIPE, SIG_DFL);
+    (void)::signal(SIGPIPE, SIG_DFL);
     if (child_in >= 0) {
       ::dup2(child_in, 0);
     } else {

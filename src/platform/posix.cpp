@@ -42,7 +42,9 @@ bool should_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 void prepare_process() {
   // A reader that has gone must show up as a failed write, not kill us.
-  std::signal(SIGPIPE, SIG_IGN);
+  // Ignoring a signal cannot fail for a valid number, so the old action
+  // returned is of no use.
+  (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
 Handle standard_input() { return Handle{STDIN_FILENO}; }

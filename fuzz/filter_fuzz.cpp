@@ -1,0 +1,147 @@
+// The whole filter on arbitrary input delivered in arbitrary chunks: it must
+// end, write only answer lines and at most one report, and stop with the
+// number the report names.
+//
+// Input layout: a first byte whose low bit makes the input a console, then
+// read scripts: 0xFF and a byte (a read failing with that number, 0 taken as
+// 1), 0xFE (a read of nothing), or any other byte c and the next c % 64 + 1
+// bytes (one chunk of input).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "fake_platform.h"
+#include "queries/cycle_table.h"
+#include "queries/query_loop.h"
+#include "reference.h"
+#include "textio/error_stop.h"
+#include "textio/standard_streams.h"
+#include "textio/text_input.h"
+
+namespace cyclemax::fuzzing {
+namespace {
+
+constexpr std::uint8_t kFailedRead = 0xFF;
+constexpr std::uint8_t kEmptyRead = 0xFE;
+constexpr int kMaxCycleLength = 308;
+// Wider ranges are checked for their form; these also for their answer.
+constexpr int kReferenceWidth = 64;
+
+struct Script {
+  bool console = false;
+  std::vector<fake::Read> reads;
+  std::set<std::uint16_t> errors;
+};
+
+Script decode(const std::uint8_t* data, std::size_t size) {
+  Script script;
+  std::size_t at = 0;
+  if (size > 0) {
+    script.console = (data[at++] & 1U) != 0;
+  }
+  while (at < size) {
+    const std::uint8_t control = data[at++];
+    if (control == kFailedRead) {
+      const std::uint16_t error = at < size && data[at] != 0 ? data[at] : 1;
+      at += at < size ? 1 : 0;
+      script.reads.push_back({"", error});
+      script.errors.insert(error);
+    } else if (control == kEmptyRead) {
+      script.reads.push_back({""});
+    } else {
+      const std::size_t wanted = control % 64U + 1;
+      const std::size_t length = wanted < size - at ? wanted : size - at;
+      script.reads.push_back({std::string(reinterpret_cast<const char*>(data + at), length)});
+      at += length;
+    }
+  }
+  return script;
+}
+
+// Only the form the output writes: no sign but '-', no prefix, no padding.
+std::optional<std::int32_t> number(std::string_view text) {
+  const std::optional<std::int32_t> value = convert_integer(text);
+  if (!value || std::to_string(*value) != text) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void check_answer_line(std::string_view line) {
+  const std::size_t first_space = line.find(' ');
+  const std::size_t second_space =
+      first_space == std::string_view::npos ? first_space : line.find(' ', first_space + 1);
+  require(second_space != std::string_view::npos, "an answer line has three numbers");
+  const auto a = number(line.substr(0, first_space));
+  const auto b = number(line.substr(first_space + 1, second_space - first_space - 1));
+  const auto c = number(line.substr(second_space + 1));
+  require(a && b && c, "an answer line holds plain decimal numbers");
+  require(*a >= INT16_MIN && *a <= INT16_MAX && *b >= INT16_MIN && *b <= INT16_MAX,
+          "the pair is held in 16 bits");
+  require(*c >= 1 && *c <= kMaxCycleLength, "the answer is a cycle length");
+  const int low = *a < *b ? *a : *b;
+  const int high = *a < *b ? *b : *a;
+  if (high - low <= kReferenceWidth) {
+    require(*c == testing::reference_answer(*a, *b), "the answer is the largest length");
+  }
+}
+
+std::string hex8(std::uint32_t value) {
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) {
+    text[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[value & 0xFU];
+  }
+  return text;
+}
+
+std::string report(std::uint32_t number, Location location) {
+  const std::string where = hex8(static_cast<std::uint32_t>(location));
+  return "Runtime error " + std::to_string(number) + " at 0x" + where + "\r\n  0x" + where +
+         "\r\n  0x" + hex8(kStartupReturnPoint) + "\r\n\r\n";
+}
+
+void check_run(const Script& script, std::string_view output, std::uint32_t status) {
+  if (status != 0) {
+    const bool known_number = status == kInvalidNumber || script.errors.count(status) != 0;
+    require(known_number, "the status is a number the run met");
+    const std::string at_read = report(status, Location::read_statement);
+    const std::string at_end = report(status, Location::end_test);
+    const bool reported =
+        output.ends_with(at_read) || (status != kInvalidNumber && output.ends_with(at_end));
+    require(reported, "a stop ends the output with its report");
+    output.remove_suffix(at_read.size());
+  }
+  while (!output.empty()) {
+    const std::size_t end = output.find("\r\n");
+    require(end != std::string_view::npos, "every line ends with CR LF");
+    check_answer_line(output.substr(0, end));
+    output.remove_prefix(end + 2);
+  }
+}
+
+}  // namespace
+}  // namespace cyclemax::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace cyclemax;
+  static StandardStreams streams;
+  static CycleTable table;
+  const fuzzing::Script script = fuzzing::decode(data, size);
+  fake::reset();
+  fake::script_input(script.reads, script.console);
+  bind_standard_streams(streams);
+  std::uint32_t status = 0;
+  try {
+    run_queries(streams, table);
+  } catch (const fake::ProcessExit& exit) {
+    status = exit.status;
+    fuzzing::require(status != 0, "a stop never ends with status 0");
+  }
+  fuzzing::check_run(script, fake::written(), status);
+  return 0;
+}
