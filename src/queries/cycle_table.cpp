@@ -16,30 +16,27 @@ void CycleTable::walk(std::int16_t n) {
   if (n < 1) {
     return;
   }
+  std::int32_t written = written_count_;
+  // Every positive walk ends at 1 or at a term whose own walk did, so 1 may
+  // be known from the start: the walk then stops at 1 as at any known term,
+  // and the lengths it stores are the same.
+  if (lengths_[1] == 0) {
+    lengths_[1] = 1;
+    written_[written++] = 1;
+  }
   // Terms stay positive, and 64 bits hold the highest any 16-bit start
   // reaches (121012864) many times over.
   std::uint64_t current = path_[1];
   std::int32_t s = 1;
-  while (current != 1 && !known(current)) {
+  while (!known(current)) {
     // Odd and even come in no pattern a branch could learn; select instead.
     const std::uint64_t odd = 0U - (current & 1U);
     current = ((3 * current + 1) & odd) | ((current >> 1) & ~odd);
     path_[++s] = current;
   }
-  std::int32_t length = 0;
-  std::int32_t written = written_count_;
-  if (current == 1) {
-    // The walk always ends by storing 1, known or not.
-    if (lengths_[1] == 0) {
-      written_[written++] = 1;
-    }
-    lengths_[1] = 1;
-    length = 1;
-  } else {
-    length = lengths_[current];
-  }
   // Every term before the last was unknown, or the walk would have stopped
   // there, so each store is a first store and is logged for clear.
+  std::int32_t length = lengths_[current];
   for (std::int32_t k = s - 1; k >= 1; --k) {
     ++length;
     const std::uint64_t term = path_[k];

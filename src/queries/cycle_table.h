@@ -8,13 +8,14 @@ namespace cyclemax {
 // Cycle lengths learned while one pair is answered.
 //
 // Entries 1..10000 are the table proper. Lengths of numbers above it, up to
-// kStoreLimit, are kept beside it for the same pair, so walks from large
-// starting numbers stop early too; larger terms are walked through without
-// being stored. Every store is logged, so clear costs what the pair wrote.
+// the largest 16-bit starting number, are kept beside it for the same pair,
+// so walks from large starting numbers stop early too; larger terms are
+// walked through without being stored. Every store is logged, so clear costs
+// what the pair wrote.
 class CycleTable {
  public:
   static constexpr std::int32_t kEntries = 10000;
-  static constexpr std::uint64_t kStoreLimit = 65535;
+  static constexpr std::uint64_t kStoreLimit = 32767;
   // No walk from a 16-bit starting number has more than 308 terms.
   static constexpr std::int32_t kPathCapacity = 10000;
 
