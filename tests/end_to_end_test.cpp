@@ -91,6 +91,11 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     std::string output;
     int status;
   };
+  // Under Wine, a closed descriptor and a directory both read as error 1
+  // (an invalid function). Windows itself gives 6 for an invalid handle and
+  // will not start a process on a directory at all; the code is not bent.
+  const int closed_input = under_runner() ? 1 : 6;
+  const int directory_input = under_runner() ? 1 : 5;
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe, "1 10 20\r\n" + report(106, kRead),
        106},
@@ -99,8 +104,10 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       {"second number missing", "1", Source::file, Sink::pipe, report(106, kRead), 106},
       {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe, report(106, kRead),
        106},
-      {"standard input closed", "", Source::closed, Sink::pipe, report(6, kEndTest), 6},
-      {"standard input a directory", "", Source::directory, Sink::pipe, report(5, kEndTest), 5},
+      {"standard input closed", "", Source::closed, Sink::pipe, report(closed_input, kEndTest),
+       closed_input},
+      {"standard input a directory", "", Source::directory, Sink::pipe,
+       report(directory_input, kEndTest), directory_input},
       {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101},
       {"standard output full", "1 10\n", Source::file, Sink::full, "", 101},
       {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101},

@@ -49,6 +49,11 @@ void prepare_test_process() {
 
 }  // namespace
 
+bool under_runner() {
+  const char* runner = std::getenv("CYCLEMAX_RUNNER");
+  return runner != nullptr && *runner != '\0';
+}
+
 const char* source_name(Source source) {
   switch (source) {
     case Source::file:
@@ -111,10 +116,14 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     child_out = ::open("/dev/full", O_WRONLY);
   }
 
+  const char* chosen = std::getenv("CYCLEMAX_PROGRAM");
+  std::vector<std::string> args;
+  if (under_runner()) {
+    args.emplace_back(std::getenv("CYCLEMAX_RUNNER"));
+  }
+  args.emplace_back(chosen != nullptr && *chosen != '\0' ? chosen : CYCLEMAX_BINARY);
+  args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  std::string program = CYCLEMAX_BINARY;
-  argv.push_back(program.data());
-  std::vector<std::string> args = arguments;
   for (std::string& a : args) {
     argv.push_back(a.data());
   }
@@ -141,7 +150,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     for (int fd = 3; fd < 64; ++fd) {
       ::close(fd);
     }
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   if (child_in >= 0) {

@@ -28,6 +28,11 @@ struct Outcome {
   int signal = 0;
 };
 
+// The program under test: the build's own, unless CYCLEMAX_PROGRAM names
+// another; CYCLEMAX_RUNNER, when set, is the program that runs it (an
+// emulator for a program built for another system).
+bool under_runner();
+
 Outcome run_cyclemax(std::string_view input, Source source, Sink sink = Sink::pipe,
                      const std::vector<std::string>& arguments = {});
 

@@ -1,0 +1,71 @@
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace cyclemax::platform {
+namespace {
+
+DWORD last_error = 0;
+
+HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle.value); }
+
+bool fail() {
+  last_error = GetLastError();
+  return false;
+}
+
+}  // namespace
+
+// A reader that goes away already shows up as a failed write here.
+void prepare_process() {}
+
+Handle standard_input() {
+  return Handle{reinterpret_cast<std::uintptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
+}
+Handle standard_output() {
+  return Handle{reinterpret_cast<std::uintptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))};
+}
+
+bool is_character_device(Handle handle) { return GetFileType(native(handle)) == FILE_TYPE_CHAR; }
+
+bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& count) {
+  DWORD got = 0;
+  count = 0;
+  if (ReadFile(native(handle), buffer, size, &got, nullptr) != FALSE) {
+    count = got;
+    return true;
+  }
+  // A pipe whose writer has closed it: the input has ended. On the console
+  // the same error is a real fault.
+  if (GetLastError() == ERROR_BROKEN_PIPE && !is_character_device(handle)) {
+    return true;
+  }
+  return fail();
+}
+
+bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint32_t& count) {
+  DWORD went = 0;
+  count = 0;
+  if (WriteFile(native(handle), data, size, &went, nullptr) != FALSE) {
+    count = went;
+    return true;
+  }
+  return fail();
+}
+
+std::uint16_t last_error_number() {
+  // The numbers of the failures the streams meet, as scripts know them.
+  if (last_error >= 19 && last_error <= 31) {
+    return static_cast<std::uint16_t>(last_error + 131);
+  }
+  if (last_error == 32) {
+    return 5;
+  }
+  return static_cast<std::uint16_t>(last_error);
+}
+
+void exit_process(std::uint32_t status) { ExitProcess(status); }
+
+}  // namespace cyclemax::platform
