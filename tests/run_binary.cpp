@@ -124,6 +124,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   args.emplace_back(chosen != nullptr && *chosen != '\0' ? chosen : CYCLEMAX_BINARY);
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) {
     argv.push_back(a.data());
   }
