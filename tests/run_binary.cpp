@@ -32,10 +32,17 @@ int input_file(std::string_view input) {
   return fd;
 }
 
+// ends[0] reads, ends[1] writes.
+void make_pipe(int (&ends)[2]) {
+  if (::pipe(ends) != 0) {
+    fail("pipe");
+  }
+}
+
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// New descriptors must not land on 0, 1 or 2, or the child's would be mixed
-// up with ours; and a program that stops reading must not kill the tests.
+}  // namespace
+
 void prepare_test_process() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) {
@@ -46,8 +53,6 @@ void prepare_test_process() {
     fail("ignoring SIGPIPE");
   }
 }
-
-}  // namespace
 
 bool under_runner() {
   const char* runner = std::getenv("CYCLEMAX_RUNNER");
@@ -82,9 +87,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     case Source::pipe:
     case Source::nonblocking_pipe: {
       int ends[2];
-      if (::pipe(ends) != 0) {
-        fail("pipe");
-      }
+      make_pipe(ends);
       child_in = ends[0];
       feed = ends[1];
       if (source == Source::nonblocking_pipe) {
@@ -103,9 +106,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   int drain = -1;  // our end of the output pipe
   if (sink == Sink::pipe || sink == Sink::broken_pipe) {
     int ends[2];
-    if (::pipe(ends) != 0) {
-      fail("pipe");
-    }
+    make_pipe(ends);
     child_out = ends[1];
     drain = ends[0];
     if (sink == Sink::broken_pipe) {

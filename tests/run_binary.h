@@ -28,6 +28,11 @@ struct Outcome {
   int signal = 0;
 };
 
+// Makes sure descriptors 0, 1 and 2 are open, so that descriptors a test
+// opens never land on them, and that a program that stops reading cannot
+// kill the tests with SIGPIPE.
+void prepare_test_process();
+
 // The program under test: the build's own, unless CYCLEMAX_PROGRAM names
 // another; CYCLEMAX_RUNNER, when set, is the program that runs it (an
 // emulator for a program built for another system).

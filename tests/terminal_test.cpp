@@ -10,6 +10,8 @@
 #include <chrono>
 #include <string>
 
+#include "run_binary.h"
+
 namespace {
 
 // Everything the terminal shows until `wanted` appears, or until a generous
@@ -33,6 +35,7 @@ std::string read_until(int master, const std::string& wanted) {
 }
 
 TEST(Terminal, TypedLineIsAnsweredAtOnce) {
+  cyclemax::testing::prepare_test_process();
   int master = -1;
   int slave = -1;
   termios mode{};

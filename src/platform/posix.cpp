@@ -36,7 +36,30 @@ bool wait_until_ready(int fd, short events) {
   return true;
 }
 
-bool should_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+// Runs one read or write to completion as a blocking descriptor would: a
+// call cut short by a signal is made again, and one that would block waits
+// until the descriptor is ready. Returns what the call returned, with
+// `error` set when that is -1.
+template <typename Call>
+ssize_t transfer(int fd, short events, Call call, int& error) {
+  for (;;) {
+    const ssize_t done = call();
+    if (done >= 0) {
+      return done;
+    }
+    error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+      return -1;
+    }
+    if (!wait_until_ready(fd, events)) {
+      error = errno;
+      return -1;
+    }
+  }
+}
 
 }  // namespace
 
@@ -58,52 +81,32 @@ bool is_character_device(Handle handle) {
 bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& count) {
   count = 0;
   const int fd = descriptor(handle);
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, size);
-    if (got >= 0) {
-      count = static_cast<std::uint32_t>(got);
-      return true;
-    }
-    const int error = errno;
-    if (error == EINTR) {
-      continue;
-    }
-    if (should_wait(error)) {
-      if (wait_until_ready(fd, POLLIN)) {
-        continue;
-      }
-      return fail(errno, Direction::reading);
-    }
-    // A peer that resets the connection has simply stopped sending; on a
-    // terminal the same error is a real fault.
-    if (error == ECONNRESET && !is_character_device(handle)) {
-      return true;
-    }
-    return fail(error, Direction::reading);
+  int error = 0;
+  const ssize_t got = transfer(
+      fd, POLLIN, [&] { return ::read(fd, buffer, size); }, error);
+  if (got >= 0) {
+    count = static_cast<std::uint32_t>(got);
+    return true;
   }
+  // A peer that resets the connection has simply stopped sending; on a
+  // terminal the same error is a real fault.
+  if (error == ECONNRESET && !is_character_device(handle)) {
+    return true;
+  }
+  return fail(error, Direction::reading);
 }
 
 bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint32_t& count) {
   count = 0;
   const int fd = descriptor(handle);
-  for (;;) {
-    const ssize_t went = ::write(fd, data, size);
-    if (went >= 0) {
-      count = static_cast<std::uint32_t>(went);
-      return true;
-    }
-    const int error = errno;
-    if (error == EINTR) {
-      continue;
-    }
-    if (should_wait(error)) {
-      if (wait_until_ready(fd, POLLOUT)) {
-        continue;
-      }
-      return fail(errno, Direction::writing);
-    }
-    return fail(error, Direction::writing);
+  int error = 0;
+  const ssize_t went = transfer(
+      fd, POLLOUT, [&] { return ::write(fd, data, size); }, error);
+  if (went >= 0) {
+    count = static_cast<std::uint32_t>(went);
+    return true;
   }
+  return fail(error, Direction::writing);
 }
 
 std::uint16_t last_error_number() {
