@@ -111,8 +111,10 @@ void check_run(const Script& script, std::string_view output, std::uint32_t stat
     require(known_number, "the status is a number the run met");
     const std::string at_read = report(status, Location::read_statement);
     const std::string at_end = report(status, Location::end_test);
+    // Only a failed read can stop the run at the end test; its number may
+    // be any, 106 included.
     const bool reported =
-        output.ends_with(at_read) || (status != kInvalidNumber && output.ends_with(at_end));
+        output.ends_with(at_read) || (script.errors.count(status) != 0 && output.ends_with(at_end));
     require(reported, "a stop ends the output with its report");
     output.remove_suffix(at_read.size());
   }
