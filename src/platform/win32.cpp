@@ -11,8 +11,8 @@ DWORD last_error = 0;
 
 HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle.value); }
 
-bool fail() {
-  last_error = GetLastError();
+bool fail(DWORD error) {
+  last_error = error;
   return false;
 }
 
@@ -37,12 +37,14 @@ bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& 
     count = got;
     return true;
   }
+  // Taken at once: the file type query below may overwrite it.
+  const DWORD error = GetLastError();
   // A pipe whose writer has closed it: the input has ended. On the console
   // the same error is a real fault.
-  if (GetLastError() == ERROR_BROKEN_PIPE && !is_character_device(handle)) {
+  if (error == ERROR_BROKEN_PIPE && !is_character_device(handle)) {
     return true;
   }
-  return fail();
+  return fail(error);
 }
 
 bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint32_t& count) {
@@ -52,7 +54,7 @@ bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint3
     count = went;
     return true;
   }
-  return fail();
+  return fail(GetLastError());
 }
 
 std::uint16_t last_error_number() {
