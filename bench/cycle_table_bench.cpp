@@ -1,44 +1,73 @@
-// What one pair costs once it is read, and what token conversion costs.
+// What a range costs once its pair is read, the first time (nothing learned
+// yet) and on a table that has learned everything; and what token
+// conversion costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
+#include <random>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "queries/cycle_table.h"
-#include "queries/query_loop.h"
 #include "textio/text_input.h"
 
 namespace cyclemax {
 namespace {
 
-CycleTable table;
+using Range = std::pair<std::int16_t, std::int16_t>;
 
-void pair(benchmark::State& state, std::int16_t low, std::int16_t high) {
+void first_pair(benchmark::State& state, std::int16_t low, std::int16_t high) {
+  auto table = std::make_unique<CycleTable>();
   for (auto _ : state) {
-    table.clear();
-    benchmark::DoNotOptimize(largest_cycle_length(table, low, high));
+    state.PauseTiming();
+    table = std::make_unique<CycleTable>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(table->largest_cycle_length(low, high));
   }
   state.SetItemsProcessed(state.iterations());
 }
+BENCHMARK_CAPTURE(first_pair, one_one, 1, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(first_pair, one_to_10000, 1, 10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(first_pair, one_to_32767, 1, 32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(first_pair, widest, -32768, 32767)->Unit(benchmark::kMicrosecond);
 
-// Ranges of a given width, low ends spread over the table, so no single
-// lucky range decides the figure.
-void width(benchmark::State& state) {
-  const auto span = static_cast<std::int32_t>(state.range(0));
-  std::int32_t low = 1;
+// Ranges with both ends drawn from low..high, or of width at most `width`.
+std::vector<Range> ranges(int low, int high, int width) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> end(low, high);
+  std::uniform_int_distribution<int> extra(0, width);
+  std::vector<Range> drawn;
+  for (int i = 0; i < 4096; ++i) {
+    int a = end(rng);
+    int b = width > 0 ? a + extra(rng) : end(rng);
+    if (b > high) {
+      b = high;
+    }
+    if (b < a) {
+      std::swap(a, b);
+    }
+    drawn.emplace_back(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
+  }
+  return drawn;
+}
+
+void learned(benchmark::State& state, const std::vector<Range>& asked) {
+  auto table = std::make_unique<CycleTable>();
+  (void)table->largest_cycle_length(-32768, 32767);
+  std::size_t next = 0;
   for (auto _ : state) {
-    table.clear();
-    const auto high = static_cast<std::int16_t>(low + span - 1);
-    benchmark::DoNotOptimize(largest_cycle_length(table, static_cast<std::int16_t>(low), high));
-    low = low + 7919 > 10001 - span ? 1 + (low + 7919) % 97 : low + 7919;
+    const auto& [from, to] = asked[next];
+    benchmark::DoNotOptimize(table->largest_cycle_length(from, to));
+    next = (next + 1) % asked.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(width)->Arg(1)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_CAPTURE(pair, one_to_10000, 1, 10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(pair, one_to_32767, 1, 32767)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(pair, widest, -32768, 32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(learned, narrow, ranges(1, 10000, 9));
+BENCHMARK_CAPTURE(learned, random_10000, ranges(1, 10000, 0));
+BENCHMARK_CAPTURE(learned, random_32767, ranges(1, 32767, 0));
+BENCHMARK_CAPTURE(learned, one_to_10000, std::vector<Range>{{1, 10000}});
 
 void convert(benchmark::State& state) {
   constexpr std::string_view kTokens[] = {"1",    "10",    "100",   "200",         "9999",

@@ -8,6 +8,8 @@ namespace {
 
 // Static for the whole run: nothing is allocated while pairs are answered.
 cyclemax::StandardStreams streams;
+// One table for every pair: a cycle length is the same whichever pair asks
+// for it, so what one pair learned answers the later ones without new walks.
 cyclemax::CycleTable table;
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "reference.h"
@@ -11,16 +15,18 @@
 namespace cyclemax {
 namespace {
 
+using testing::reference_answer;
 using testing::reference_cycle_length;
 
+using Range = std::pair<std::int16_t, std::int16_t>;
+
+// Each test starts from a table that has learned nothing.
 class CycleTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { table.clear(); }
-
   std::vector<std::uint64_t> path() const {
     std::vector<std::uint64_t> terms;
-    for (std::int32_t k = 1; k <= table.path_length(); ++k) {
-      terms.push_back(table.path_term(k));
+    for (std::int32_t k = 1; k <= table->path_length(); ++k) {
+      terms.push_back(table->path_term(k));
     }
     return terms;
   }
@@ -29,97 +35,152 @@ class CycleTableTest : public ::testing::Test {
     std::vector<int> found;
     found.reserve(numbers.size());
     for (const int v : numbers) {
-      found.push_back(table.entry(v));
+      found.push_back(table->entry(v));
     }
     return found;
   }
 
   std::vector<int> all_entries() const {
     std::vector<int> found;
-    found.reserve(CycleTable::kEntries);
-    for (int v = 1; v <= CycleTable::kEntries; ++v) {
-      found.push_back(table.entry(v));
+    for (int v = 0; v <= CycleTable::kLargestStored; ++v) {
+      found.push_back(table->entry(v));
     }
     return found;
   }
 
-  static inline CycleTable table;
+  int known_count() const {
+    const std::vector<int> all = all_entries();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](int e) { return e != 0; }));
+  }
+
+  std::unique_ptr<CycleTable> table = std::make_unique<CycleTable>();
 };
 
 const std::vector<int> kWalkOf22 = {22, 11, 34, 17, 52, 26, 13, 40, 20, 10, 5, 16, 8, 4, 2, 1};
 
 TEST_F(CycleTableTest, WalkOfOne) {
-  table.walk(1);
+  table->walk(1);
   EXPECT_EQ(path(), std::vector<std::uint64_t>{1});
-  EXPECT_EQ(table.entry(1), 1);
-  EXPECT_EQ(table.refresh_max(1), 1);
+  EXPECT_EQ(table->entry(1), 1);
 }
 
 TEST_F(CycleTableTest, WalksBackfillFromOneAndFromAKnownTerm) {
-  table.walk(22);
+  table->walk(22);
   EXPECT_EQ(path(), std::vector<std::uint64_t>(kWalkOf22.begin(), kWalkOf22.end()));
   EXPECT_EQ(entries(kWalkOf22),
             (std::vector<int>{16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
 
-  table.walk(21);
+  table->walk(21);
   EXPECT_EQ(path(), (std::vector<std::uint64_t>{21, 64, 32, 16}));
   EXPECT_EQ(entries({32, 64, 21, 16}), (std::vector<int>{6, 7, 8, 5}));
-  EXPECT_EQ(table.refresh_max(1), 16);
 }
 
-TEST_F(CycleTableTest, KnownStartWritesNothingButOneAlwaysDoes) {
-  table.walk(22);
+TEST_F(CycleTableTest, KnownStartWritesNothing) {
+  table->walk(22);
   const std::vector<int> before = all_entries();
-  table.walk(16);
-  EXPECT_EQ(path(), std::vector<std::uint64_t>{16});
-  EXPECT_EQ(all_entries(), before);
-  table.walk(1);
-  EXPECT_EQ(all_entries(), before);
-  EXPECT_EQ(table.entry(1), 1);
-}
-
-TEST_F(CycleTableTest, RefreshMaxNeverLowers) {
-  EXPECT_EQ(table.refresh_max(1), 1);
-  table.walk(27);
-  EXPECT_EQ(table.entry(27), 112);
-  EXPECT_EQ(table.refresh_max(1), 112);
-  EXPECT_EQ(table.refresh_max(200), 200);
+  for (const std::int16_t n : {16, 1, 22}) {
+    table->walk(n);
+    EXPECT_EQ(path(), std::vector<std::uint64_t>{static_cast<std::uint64_t>(n)}) << n;
+    EXPECT_EQ(all_entries(), before) << n;
+  }
 }
 
 TEST_F(CycleTableTest, StartsBelowOneLearnNothing) {
+  const std::vector<int> before = all_entries();
   for (const std::int16_t n : std::array<std::int16_t, 4>{0, -1, -5, -32768}) {
-    table.walk(n);
+    table->walk(n);
     EXPECT_EQ(path(), std::vector<std::uint64_t>{static_cast<std::uint64_t>(n)}) << n;
-    EXPECT_EQ(table.refresh_max(1), 1) << n;
   }
-  EXPECT_EQ(all_entries(), std::vector<int>(CycleTable::kEntries, 0));
+  EXPECT_EQ(all_entries(), before);
 }
 
-TEST_F(CycleTableTest, WalksBeyondTheTableAreExact) {
-  // 255 is the first start whose walk climbs above 10000.
-  table.walk(255);
-  EXPECT_EQ(table.entry(255), reference_cycle_length(255));
-  table.clear();
-  // Above the table there is no entry, but the length still counts.
-  table.walk(26623);
-  EXPECT_EQ(table.refresh_max(1), 308);
-  table.walk(32767);
-  EXPECT_EQ(table.refresh_max(1), 308);
+TEST_F(CycleTableTest, WalksBeyondTheStoredNumbersAreExact) {
+  // 255 is the first start whose walk climbs above 10000, 26623 the longest.
+  for (const std::int16_t n : {255, 26623, 32767}) {
+    table->walk(n);
+    EXPECT_EQ(table->entry(n), reference_cycle_length(static_cast<std::uint64_t>(n))) << n;
+  }
 }
 
-TEST_F(CycleTableTest, EveryEntryExactAfterARangeAndZeroAfterClear) {
-  std::int16_t max = 1;
-  for (std::int32_t n = 32767; n >= 1; --n) {
-    table.walk(static_cast<std::int16_t>(n));
-    max = table.refresh_max(max);
+// A pair learns what its range needs and no more, and what it learned is
+// still exact after every later pair.
+TEST_F(CycleTableTest, LearnsOnlyWhatARangeNeedsAndKeepsIt) {
+  EXPECT_EQ(table->largest_cycle_length(1, 1), 1);
+  EXPECT_EQ(known_count(), 1);
+
+  EXPECT_EQ(table->largest_cycle_length(100, 200), 125);
+  EXPECT_LT(known_count(), 1000);
+  EXPECT_EQ(table->entry(32767), 0);
+
+  EXPECT_EQ(table->largest_cycle_length(-32768, 32767), 308);
+  for (int v = 1; v <= CycleTable::kLargestStored; ++v) {
+    ASSERT_EQ(table->entry(v), reference_cycle_length(static_cast<std::uint64_t>(v))) << v;
   }
-  EXPECT_EQ(max, 308);
-  for (int v = 1; v <= CycleTable::kEntries; ++v) {
-    ASSERT_EQ(table.entry(v), reference_cycle_length(static_cast<std::uint64_t>(v))) << v;
+  EXPECT_EQ(table->entry(0), 0);
+}
+
+// Ranges that meet the blocks at every kind of edge: inside one block,
+// starting or ending on a block's first or last number, across two blocks
+// and across many; and ranges touching 1, 32767, 0 and the negatives.
+std::vector<Range> edge_ranges() {
+  constexpr int b = CycleTable::kBlockSize;
+  std::vector<Range> ranges = {
+      {1, 1},     {0, 0},     {-5, -1},   {-32768, -32768}, {-32768, 0},    {-3, 5},
+      {0, b},     {1, b - 1}, {1, b},     {2, b + 1},       {1, 2 * b},     {1, 10000},
+      {1, 32767}, {0, 32767}, {-1, 9999}, {32767, 32767},   {32766, 32767}, {-32768, 32767},
+  };
+  const auto add = [&ranges](int low, int high) {
+    if (low <= high && low >= -32768 && high <= 32767) {
+      ranges.emplace_back(static_cast<std::int16_t>(low), static_cast<std::int16_t>(high));
+    }
+  };
+  for (const int block : {1, 2, 3, 17, 100, 625, 1024, 2046, 2047}) {
+    for (const int span : {0, 1, 2, 3, 7, 64, 1000}) {
+      const int start = block * b;
+      const int end = (block + span) * b;
+      for (const int low : {start - 1, start, start + 1}) {
+        for (const int high : {end - 2, end - 1, end, end + b - 1}) {
+          add(low, high);
+        }
+      }
+      add(32767 - end + start, 32767);
+    }
   }
-  table.clear();
-  EXPECT_EQ(all_entries(), std::vector<int>(CycleTable::kEntries, 0));
-  EXPECT_EQ(table.refresh_max(1), 1);
+  return ranges;
+}
+
+std::vector<Range> random_ranges(std::size_t count) {
+  std::mt19937 rng(20261220);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  std::vector<Range> ranges;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int a = any(rng);
+    const int b = any(rng);
+    ranges.emplace_back(static_cast<std::int16_t>(std::min(a, b)),
+                        static_cast<std::int16_t>(std::max(a, b)));
+  }
+  return ranges;
+}
+
+void expect_answers(CycleTable& table, const std::vector<Range>& ranges, const char* order) {
+  for (const auto& [low, high] : ranges) {
+    ASSERT_EQ(table.largest_cycle_length(low, high), reference_answer(low, high))
+        << order << ": " << low << " " << high;
+  }
+}
+
+// Maxima learned for one range are taken up by the ranges after it, so the
+// same ranges are asked on a fresh table forwards, on another backwards,
+// and again on a table that has learned them all.
+TEST(CycleTableRanges, EveryAnswerIsTheLargestLengthWhateverCameBefore) {
+  for (const std::vector<Range>& ranges : {edge_ranges(), random_ranges(400)}) {
+    auto forwards = std::make_unique<CycleTable>();
+    expect_answers(*forwards, ranges, "forwards");
+    std::vector<Range> reversed(ranges.rbegin(), ranges.rend());
+    auto backwards = std::make_unique<CycleTable>();
+    expect_answers(*backwards, reversed, "backwards");
+    expect_answers(*forwards, ranges, "again");
+  }
 }
 
 }  // namespace

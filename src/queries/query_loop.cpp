@@ -12,22 +12,10 @@ constexpr std::int16_t hold(std::int32_t value) { return static_cast<std::int16_
 
 }  // namespace
 
-std::int16_t largest_cycle_length(CycleTable& table, std::int16_t low, std::int16_t high) {
-  std::int16_t max = 1;
-  // A wider counter, so that a range ending at -32768 ends.
-  for (std::int32_t n = high; n >= low; --n) {
-    table.walk(static_cast<std::int16_t>(n));
-    max = table.refresh_max(max);
-  }
-  return max;
-}
-
 void run_queries(StandardStreams& streams, CycleTable& table) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
   while (!in.at_end()) {
-    table.clear();
-
     std::int16_t first = hold(in.read_integer());
     std::int16_t second = hold(in.read_integer());
     in.skip_line();
@@ -45,7 +33,7 @@ void run_queries(StandardStreams& streams, CycleTable& table) {
       second = first;
       first = low;
     }
-    const std::int16_t max = largest_cycle_length(table, first, second);
+    const std::int16_t max = table.largest_cycle_length(first, second);
 
     out.write_char(' ');
     out.write_integer(max);
