@@ -1,0 +1,65 @@
+# A user's first build on a machine without GoogleTest: the README's run
+# command, with GoogleTest hidden from CMake.
+#
+# cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P this
+cmake_minimum_required(VERSION 3.25)
+
+function(fail)
+  message(FATAL_ERROR ${ARGN})
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(build "${WORK_DIR}/build")
+set(hidden -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
+          -DCMAKE_CXX_COMPILER=${CXX} ${hidden}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("configure without GoogleTest failed:\n${out}${err}")
+endif()
+if(NOT out MATCHES "-- Tests not built: GoogleTest not found\n")
+  fail("configure did not say that the tests are not built:\n${out}")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --parallel 4
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("build without GoogleTest failed:\n${out}${err}")
+endif()
+
+# Nothing of the tests is built, and a warning would not stop the build.
+foreach(test_program tests/cyclemax_unit_tests tests/cyclemax_end_to_end_tests
+                     fuzz/filter_replay fuzz/convert_integer_replay libcyclemax_fake_platform.a)
+  if(EXISTS "${build}/${test_program}")
+    fail("${test_program} was built without GoogleTest")
+  endif()
+endforeach()
+file(READ "${build}/compile_commands.json" commands)
+if(commands MATCHES "-Werror")
+  fail("a user's build treats warnings as errors")
+endif()
+
+execute_process(COMMAND "${build}/cyclemax" INPUT_FILE "${SOURCE_DIR}/examples/pairs.txt"
+                OUTPUT_FILE "${WORK_DIR}/answers" RESULT_VARIABLE rc)
+# Compared as hexadecimal: file(READ) as text drops the CRs.
+file(READ "${WORK_DIR}/answers" answers HEX)
+string(HEX "1 10 20\r\n100 200 125\r\n201 210 89\r\n900 1000 174\r\n10 1 20\r\n31 5 112\r\n" expected)
+if(NOT rc EQUAL 0 OR NOT answers STREQUAL expected)
+  fail("cyclemax on examples/pairs.txt exited ${rc}; wrote (hex)\n${answers}\ninstead of\n${expected}")
+endif()
+
+# Asked for explicitly, the tests without GoogleTest are a configure error.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/asked" -G "${GENERATOR}"
+          -DCMAKE_CXX_COMPILER=${CXX} ${hidden} -DCYCLEMAX_TESTS=ON
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  fail("-DCYCLEMAX_TESTS=ON without GoogleTest configured:\n${out}")
+endif()
+if(NOT err MATCHES "CYCLEMAX_TESTS is ON but GoogleTest was not found")
+  fail("-DCYCLEMAX_TESTS=ON without GoogleTest failed for another reason:\n${err}")
+endif()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
