@@ -90,12 +90,15 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     Sink sink;
     std::string output;
     int status;
+    bool under_runner_too = true;
   };
   // Under Wine, a closed descriptor and a directory both read as error 1
   // (an invalid function). Windows itself gives 6 for an invalid handle and
   // will not start a process on a directory at all; the code is not bent.
+  // Wine reads an I/O error as a device that is not ready (21, so 152).
   const int closed_input = under_runner() ? 1 : 6;
   const int directory_input = under_runner() ? 1 : 5;
+  const int hung_up_input = under_runner() ? 152 : 161;
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe, "1 10 20\r\n" + report(106, kRead),
        106},
@@ -111,8 +114,20 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101},
       {"standard output full", "1 10\n", Source::file, Sink::full, "", 101},
       {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101},
+      {"standard input open only for writing", "", Source::write_only, Sink::pipe,
+       report(6, kEndTest), 6},
+      {"standard input a terminal whose other end has closed", "", Source::hung_up_terminal,
+       Sink::pipe, report(hung_up_input, kEndTest), hung_up_input},
+      // The limit lets 12 bytes out: the first line and 3 bytes of the echo.
+      // A file-size limit would also stop Wine writing its own files, so the
+      // row cannot run under it.
+      {"file-size limit reached", "1 10\n100 200\n", Source::file, Sink::size_limited,
+       "1 10 20\r\n100", 101, false},
   };
   for (const Case& c : cases) {
+    if (!c.under_runner_too && under_runner()) {
+      continue;
+    }
     const Outcome run = run_cyclemax(c.input, c.source, c.sink);
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.signal, 0) << c.name;

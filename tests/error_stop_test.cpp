@@ -34,6 +34,11 @@ LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
   return {fake::written(), -1};
 }
 
+std::string report(int number, const char* location) {
+  return "Runtime error " + std::to_string(number) + " at 0x" + location + "\r\n  0x" + location +
+         "\r\n  0x00401100\r\n\r\n";
+}
+
 TEST(ErrorStop, ReportNamesTheNumberTheStatementAndTheReturnPoint) {
   const LoopRun run = run_loop("1 10\n1 x\n");
   EXPECT_EQ(run.output,
@@ -72,6 +77,13 @@ TEST(ErrorStop, WritesThatFallShort) {
       // The report's first line fails: the rest is not written, and the
       // status is still the number reported.
       {"report cut short", "1 x\n", {.capacity = 10}, "Runtime er", kInvalidNumber},
+      // An output that recovers lets the report tell which statement failed.
+      {"echo fails once", "1 10\n", {.failing_call = 1}, report(101, "00401030"), kShortWrite},
+      {"result fails once",
+       "1 10\n",
+       {.failing_call = 2},
+       "1 10" + report(101, "00401040"),
+       kShortWrite},
   };
   for (const Case& c : cases) {
     const LoopRun run = run_loop(c.input, c.output);

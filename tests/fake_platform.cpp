@@ -81,6 +81,11 @@ bool read_bytes(Handle /*handle*/, char* buffer, std::uint32_t size, std::uint32
 
 bool write_bytes(Handle /*handle*/, const char* data, std::uint32_t size, std::uint32_t& count) {
   FakeState& s = state();
+  if (s.write_calls.size() + 1 == s.output.failing_call) {
+    count = 0;
+    s.write_calls.emplace_back();
+    return true;
+  }
   const auto room = s.output.capacity - static_cast<std::uint32_t>(s.written.size());
   count = std::min({size, s.output.per_call, room});
   if (room == 0 && size > 0 && s.output.error_when_full != 0) {

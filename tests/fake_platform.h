@@ -22,6 +22,9 @@ struct OutputScript {
   std::uint32_t capacity = std::numeric_limits<std::uint32_t>::max();
   // When not 0, a write past capacity fails with this number instead.
   std::uint16_t error_when_full = 0;
+  // When not 0, the write call of this number (the first is 1) takes
+  // nothing; the calls after it take bytes again.
+  std::uint32_t failing_call = 0;
 };
 
 struct ProcessExit {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,16 +17,23 @@ namespace cyclemax::testing {
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(60);
+constexpr rlim_t kOutputSizeLimit = 12;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
-int input_file(std::string_view input) {
-  char name[] = "/tmp/cyclemax-input-XXXXXX";
+// A file that goes away with its last descriptor.
+int scratch_file() {
+  char name[] = "/tmp/cyclemax-test-XXXXXX";
   const int fd = ::mkstemp(name);
   if (fd < 0) {
     fail("mkstemp");
   }
   ::unlink(name);
+  return fd;
+}
+
+int input_file(std::string_view input) {
+  const int fd = scratch_file();
   if (::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
       ::lseek(fd, 0, SEEK_SET) != 0) {
     fail("writing the input file");
@@ -40,6 +49,27 @@ void make_pipe(int (&ends)[2]) {
 }
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reading this end fails with an I/O error once the other end is closed.
+int hung_up_terminal() {
+  int controlling = -1;
+  int other = -1;
+  if (::openpty(&controlling, &other, nullptr, nullptr, nullptr) != 0) {
+    fail("openpty");
+  }
+  ::close(other);
+  return controlling;
+}
+
+std::string file_contents(int fd) {
+  std::string contents;
+  char chunk[4096];
+  ssize_t n = 0;
+  while ((n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(contents.size()))) > 0) {
+    contents.append(chunk, static_cast<std::size_t>(n));
+  }
+  return contents;
+}
 
 }  // namespace
 
@@ -59,6 +89,36 @@ bool under_runner() {
   return runner != nullptr && *runner != '\0';
 }
 
+std::vector<std::string> program_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  if (under_runner()) {
+    command.emplace_back(std::getenv("CYCLEMAX_RUNNER"));
+  }
+  const char* chosen = std::getenv("CYCLEMAX_PROGRAM");
+  command.emplace_back(chosen != nullptr && *chosen != '\0' ? chosen : CYCLEMAX_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+std::vector<char*> argument_vector(std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
+  for (std::string& word : command) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+void exec_program(char* const* argv) {
+  // An ignored signal stays ignored across exec; the program must set its
+  // own actions, so a test can see one it forgot.
+  (void)::signal(SIGPIPE, SIG_DFL);
+  (void)::signal(SIGXFSZ, SIG_DFL);
+  ::execvp(argv[0], argv);
+  ::_exit(127);
+}
+
 const char* source_name(Source source) {
   switch (source) {
     case Source::file:
@@ -71,6 +131,10 @@ const char* source_name(Source source) {
       return "closed";
     case Source::directory:
       return "directory";
+    case Source::write_only:
+      return "write_only";
+    case Source::hung_up_terminal:
+      return "hung_up_terminal";
   }
   return "?";
 }
@@ -100,6 +164,12 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     case Source::directory:
       child_in = ::open("/tmp", O_RDONLY | O_DIRECTORY);
       break;
+    case Source::write_only:
+      child_in = ::open("/dev/null", O_WRONLY);
+      break;
+    case Source::hung_up_terminal:
+      child_in = hung_up_terminal();
+      break;
   }
 
   int child_out = -1;
@@ -116,29 +186,25 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   } else if (sink == Sink::full) {
     child_out = ::open("/dev/full", O_WRONLY);
   }
+  int captured = -1;  // our descriptor of an output file
+  if (sink == Sink::size_limited) {
+    captured = scratch_file();
+    child_out = ::dup(captured);
+  }
 
-  const char* chosen = std::getenv("CYCLEMAX_PROGRAM");
-  std::vector<std::string> args;
-  if (under_runner()) {
-    args.emplace_back(std::getenv("CYCLEMAX_RUNNER"));
-  }
-  args.emplace_back(chosen != nullptr && *chosen != '\0' ? chosen : CYCLEMAX_BINARY);
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& a : args) {
-    argv.push_back(a.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> command = program_command(arguments);
+  const std::vector<char*> argv = argument_vector(command);
 
   const pid_t pid = ::fork();
   if (pid < 0) {
     fail("fork");
   }
   if (pid == 0) {
-    // Only async-signal-safe calls between fork and exec. The program must
-    // meet the default signal actions, not the ones the tests chose.
-    (void)::signal(SIGPIPE, SIG_DFL);
+    // Only async-signal-safe calls between fork and exec.
+    if (sink == Sink::size_limited) {
+      const rlimit limit{kOutputSizeLimit, kOutputSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (child_in >= 0) {
       ::dup2(child_in, 0);
     } else {
@@ -152,8 +218,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     for (int fd = 3; fd < 64; ++fd) {
       ::close(fd);
     }
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    exec_program(argv.data());
   }
   if (child_in >= 0) {
     ::close(child_in);
@@ -232,6 +297,10 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     outcome.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     outcome.signal = WTERMSIG(status);
+  }
+  if (captured >= 0) {
+    outcome.output = file_contents(captured);
+    ::close(captured);
   }
   return outcome;
 }

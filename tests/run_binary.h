@@ -13,13 +13,16 @@ enum class Source {
   nonblocking_pipe,  // a pipe in non-blocking mode whose bytes arrive late
   closed,            // descriptor 0 closed
   directory,         // a directory opened for reading
+  write_only,        // a file opened only for writing
+  hung_up_terminal,  // the controlling end of a terminal whose other end has closed
 };
 
 enum class Sink {
-  pipe,         // captured through a pipe
-  closed,       // descriptor 1 closed
-  full,         // a device that is always full
-  broken_pipe,  // a pipe whose reader has gone
+  pipe,          // captured through a pipe
+  closed,        // descriptor 1 closed
+  full,          // a device that is always full
+  broken_pipe,   // a pipe whose reader has gone
+  size_limited,  // a file, with the program limited to files of 12 bytes
 };
 
 struct Outcome {
@@ -37,6 +40,17 @@ void prepare_test_process();
 // another; CYCLEMAX_RUNNER, when set, is the program that runs it (an
 // emulator for a program built for another system).
 bool under_runner();
+
+// The command that runs the program under test with `arguments`, the runner
+// first when there is one.
+std::vector<std::string> program_command(const std::vector<std::string>& arguments = {});
+
+// In a forked child: runs `command` with the default signal actions, not the
+// ones the tests chose. Only async-signal-safe calls; exits 127 on failure.
+[[noreturn]] void exec_program(char* const* argv);
+
+// Pointers into `command`, ended by a null, for exec_program.
+std::vector<char*> argument_vector(std::vector<std::string>& command);
 
 Outcome run_cyclemax(std::string_view input, Source source, Sink sink = Sink::pipe,
                      const std::vector<std::string>& arguments = {});

@@ -1,79 +1,200 @@
 // The program on a terminal: each typed line is answered while the input is
-// still open.
+// still open, and the end of input needs one key.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "run_binary.h"
 
+namespace cyclemax::testing {
 namespace {
 
-// Everything the terminal shows until `wanted` appears, or until a generous
-// deadline passes (then the test fails on the bytes seen so far).
-std::string read_until(int master, const std::string& wanted) {
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd entry{master, POLLIN, 0};
-    if (::poll(&entry, 1, 100) <= 0) {
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// A console emulation wraps output in control sequences (ESC '[', then
+// parameters, then one final byte); they are not the program's bytes.
+std::string without_control_sequences(const std::string& shown) {
+  std::string text;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    if (shown[at] != '\x1B' || at + 1 >= shown.size() || shown[at + 1] != '[') {
+      text += shown[at];
       continue;
     }
-    char chunk[256];
-    const ssize_t n = ::read(master, chunk, sizeof chunk);
-    if (n <= 0) {
-      break;
+    at += 2;
+    while (at < shown.size() && (shown[at] < 0x40 || shown[at] > 0x7E)) {
+      ++at;
     }
-    seen.append(chunk, static_cast<std::size_t>(n));
   }
-  return seen;
+  return text;
+}
+
+// The program under test on the controlling end of a new terminal. Line
+// editing stays on; the terminal neither echoes nor rewrites output, so what
+// is read back is the program's own, and Ctrl-Z is a byte, not a signal.
+class ProgramOnTerminal {
+ public:
+  ProgramOnTerminal() = default;
+  ProgramOnTerminal(const ProgramOnTerminal&) = delete;
+  ProgramOnTerminal& operator=(const ProgramOnTerminal&) = delete;
+
+  ~ProgramOnTerminal() {
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) {
+      ::close(master_);
+    }
+  }
+
+  ::testing::AssertionResult start() {
+    prepare_test_process();
+    int slave = -1;
+    if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
+      return ::testing::AssertionFailure() << "openpty";
+    }
+    if (::tcgetattr(slave, &mode_) != 0) {
+      ::close(slave);
+      return ::testing::AssertionFailure() << "tcgetattr";
+    }
+    mode_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
+    mode_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (::tcsetattr(slave, TCSANOW, &mode_) != 0) {
+      ::close(slave);
+      return ::testing::AssertionFailure() << "tcsetattr";
+    }
+    std::vector<std::string> command = program_command();
+    const std::vector<char*> argv = argument_vector(command);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      ::close(master_);
+      ::close(slave);
+      exec_program(argv.data());
+    }
+    ::close(slave);
+    if (pid_ < 0) {
+      return ::testing::AssertionFailure() << "fork";
+    }
+    if (under_runner()) {
+      wait_for_console();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Keys as typed; a line is ended by Enter, which a terminal sends as CR.
+  void type(std::string_view keys) const {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  [[nodiscard]] char end_of_file_key() const { return static_cast<char>(mode_.c_cc[VEOF]); }
+
+  // Everything the terminal shows until `wanted` appears, or until the
+  // deadline passes (then the test fails on the text seen so far).
+  [[nodiscard]] std::string read_until(const std::string& wanted) const {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (without_control_sequences(seen).find(wanted) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{master_, POLLIN, 0};
+      if (::poll(&entry, 1, 100) <= 0) {
+        continue;
+      }
+      char chunk[256];
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) {
+        break;
+      }
+      seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    return without_control_sequences(seen);
+  }
+
+  [[nodiscard]] bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  // The exit status, or -1 when the program was killed by a signal or had
+  // to be killed at the deadline.
+  int wait_for_exit() {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done != pid_) {
+      return -1;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  // A console emulation sets the terminal's modes when it starts; keys typed
+  // before that would be read under the modes set here.
+  void wait_for_console() const {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    termios now{};
+    while (::tcgetattr(master_, &now) == 0 && now.c_lflag == mode_.c_lflag &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  termios mode_{};
+};
+
+// The answer ends what the terminal shows; before it, a console emulation
+// may echo the typed line in a form of its own.
+void expect_answer(const std::string& shown, const std::string& answer) {
+  if (under_runner()) {
+    EXPECT_TRUE(shown.ends_with(answer)) << shown;
+  } else {
+    EXPECT_EQ(shown, answer);
+  }
 }
 
 TEST(Terminal, TypedLineIsAnsweredAtOnce) {
-  cyclemax::testing::prepare_test_process();
-  int master = -1;
-  int slave = -1;
-  termios mode{};
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(::tcgetattr(slave, &mode), 0);
-  // Line editing stays on; the terminal neither echoes nor rewrites output,
-  // so the bytes read back are the program's own.
-  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &mode), 0);
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start());
 
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::close(master);
-    ::close(slave);
-    ::execl(CYCLEMAX_BINARY, CYCLEMAX_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(slave);
+  program.type("1 10\r");
+  expect_answer(program.read_until("1 10 20\r\n"), "1 10 20\r\n");
+  ASSERT_TRUE(program.running()) << "the program ended while input was open";
 
-  ASSERT_EQ(::write(master, "1 10\n", 5), 5);
-  EXPECT_EQ(read_until(master, "1 10 20\r\n"), "1 10 20\r\n");
-  ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the program ended while input was open";
+  program.type("22 22\r");
+  expect_answer(program.read_until("22 22 16\r\n"), "22 22 16\r\n");
 
-  ASSERT_EQ(::write(master, "22 22\n", 6), 6);
-  EXPECT_EQ(read_until(master, "22 22 16\r\n"), "22 22 16\r\n");
+  program.type("\x1A\r");
+  EXPECT_EQ(program.wait_for_exit(), 0);
+}
 
-  // End of input typed at the start of a line.
-  const char end_of_file = static_cast<char>(mode.c_cc[VEOF]);
-  ASSERT_EQ(::write(master, &end_of_file, 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  ::close(master);
+// Not run under Wine: its console has no end-of-file key and passes the
+// key on as a byte; there the input ends at the 0x1A line of the test above.
+TEST(Terminal, OneEndOfFileKeyEndsTheInput) {
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start());
+
+  // The second number meets the end; the line is then skipped and the end
+  // test made without another key.
+  program.type("7\r");
+  program.type(std::string(1, program.end_of_file_key()));
+  EXPECT_EQ(program.read_until("7 0 17\r\n"), "7 0 17\r\n");
+  EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 }  // namespace
+}  // namespace cyclemax::testing

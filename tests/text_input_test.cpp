@@ -69,6 +69,8 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
        {0, 1, 2, 1},
        0},
       {"bad token", {{"1 x\n"}}, false, "ii", {1, 0}, kInvalidNumber},
+      {"form feed is no whitespace", {{"1\f10\n"}}, false, "i", {0}, kInvalidNumber},
+      {"vertical tab is no whitespace", {{"1\v10\n"}}, false, "i", {0}, kInvalidNumber},
       {"a failed read stops everything", {{"", 161}}, false, "eii", {1, 0, 0}, 161},
       {"a failure keeps the bytes gathered before it",
        {{"7 8\n"}, {"", 5}},
@@ -98,6 +100,8 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
       {"pipe chunks gathered into one refill", {{"1"}, {"2"}, {" 3"}}, false, "ii", {12, 3}, 0},
       // Tokens longer than 255 characters are cut; the rest starts the next.
       {"token of 300 characters", {{std::string(297, '0') + "123\n"}}, false, "ii", {0, 123}, 0},
+      {"token of 255 characters", {{std::string(254, '0') + "7 9\n"}}, false, "ii", {7, 9}, 0},
+      {"token of 256 characters", {{std::string(255, '0') + "7 9\n"}}, false, "ii", {0, 7}, 0},
       {"token of 300 digits fails", {{std::string(300, '9')}}, false, "i", {0}, kInvalidNumber},
   };
   for (const InputCase& c : cases) {

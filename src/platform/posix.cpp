@@ -16,6 +16,12 @@ enum class Direction { reading, writing };
 int last_errno = 0;
 Direction last_direction = Direction::reading;
 
+// A terminal hands back one empty read per end-of-file key, so asking it
+// again after its end would make the user press the key once per refill.
+// Its end is final here, as an end-of-input byte is on a console. Only the
+// standard input is ever read, so one descriptor is all there is to keep.
+int ended_device = -1;
+
 int descriptor(Handle handle) { return static_cast<int>(handle.value); }
 
 bool fail(int error, Direction direction) {
@@ -64,10 +70,11 @@ ssize_t transfer(int fd, short events, Call call, int& error) {
 }  // namespace
 
 void prepare_process() {
-  // A reader that has gone must show up as a failed write, not kill us.
-  // Ignoring a signal cannot fail for a valid number, so the old action
-  // returned is of no use.
+  // A reader that has gone, or a file-size limit reached, must show up as a
+  // failed write, not kill us. Ignoring a signal cannot fail for a valid
+  // number, so the old action returned is of no use.
   (void)std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Handle standard_input() { return Handle{STDIN_FILENO}; }
@@ -81,11 +88,22 @@ bool is_character_device(Handle handle) {
 bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& count) {
   count = 0;
   const int fd = descriptor(handle);
+  if (fd == ended_device) {
+    return true;
+  }
   int error = 0;
   const ssize_t got = transfer(
       fd, POLLIN, [&] { return ::read(fd, buffer, size); }, error);
-  if (got >= 0) {
+  if (got > 0) {
     count = static_cast<std::uint32_t>(got);
+    return true;
+  }
+  // The device type is looked at only here, so that reads of a file or a
+  // pipe cost no extra call; an empty request says nothing about the end.
+  if (got == 0) {
+    if (size > 0 && is_character_device(handle)) {
+      ended_device = fd;
+    }
     return true;
   }
   // A peer that resets the connection has simply stopped sending; on a
