@@ -47,7 +47,7 @@ execute_process(COMMAND "${build}/cyclemax" INPUT_FILE "${SOURCE_DIR}/examples/p
 file(READ "${WORK_DIR}/answers" answers HEX)
 string(HEX "1 10 20\r\n100 200 125\r\n201 210 89\r\n900 1000 174\r\n10 1 20\r\n31 5 112\r\n" expected)
 if(NOT rc EQUAL 0 OR NOT answers STREQUAL expected)
-  fail("cyclemax on examples/pairs.txt exited ${rc}; wrote (hex)\n${answers}\ninstead of\n${expected}")
+  fail("cyclemax on examples/pairs.txt exited ${rc} and wrote (hex)\n${answers}\ninstead of\n${expected}")
 endif()
 
 # Asked for explicitly, the tests without GoogleTest are a configure error.
