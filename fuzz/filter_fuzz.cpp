@@ -8,6 +8,7 @@
 // bytes (one chunk of input).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,8 +30,6 @@ namespace {
 constexpr std::uint8_t kFailedRead = 0xFF;
 constexpr std::uint8_t kEmptyRead = 0xFE;
 constexpr int kMaxCycleLength = 308;
-// Wider ranges are checked for their form; these also for their answer.
-constexpr int kReferenceWidth = 64;
 
 struct Script {
   bool console = false;
@@ -84,11 +83,9 @@ void check_answer_line(std::string_view line) {
   require(*a >= INT16_MIN && *a <= INT16_MAX && *b >= INT16_MIN && *b <= INT16_MAX,
           "the pair is held in 16 bits");
   require(*c >= 1 && *c <= kMaxCycleLength, "the answer is a cycle length");
-  const int low = *a < *b ? *a : *b;
-  const int high = *a < *b ? *b : *a;
-  if (high - low <= kReferenceWidth) {
-    require(*c == testing::reference_answer(*a, *b), "the answer is the largest length");
-  }
+  // Every line, so a pair answered from what earlier pairs of the run left
+  // in the table is held to the same answer as the first.
+  require(*c == testing::reference_answer(*a, *b), "the answer is the largest length");
 }
 
 std::string hex8(std::uint32_t value) {
@@ -132,14 +129,15 @@ void check_run(const Script& script, std::string_view output, std::uint32_t stat
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cyclemax;
   static StandardStreams streams;
-  static CycleTable table;
+  // A table of its own for each input, so a finding replays alone.
+  const auto table = std::make_unique<CycleTable>();
   const fuzzing::Script script = fuzzing::decode(data, size);
   fake::reset();
   fake::script_input(script.reads, script.console);
   bind_standard_streams(streams);
   std::uint32_t status = 0;
   try {
-    run_queries(streams, table);
+    run_queries(streams, *table);
   } catch (const fake::ProcessExit& exit) {
     status = exit.status;
     fuzzing::require(status != 0, "a stop never ends with status 0");

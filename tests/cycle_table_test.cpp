@@ -102,11 +102,11 @@ TEST_F(CycleTableTest, WalksBeyondTheStoredNumbersAreExact) {
   }
 }
 
-// A pair learns what its range needs and no more, and what it learned is
-// still exact after every later pair.
+// A pair learns the blocks its range needs and what their walks meet, no
+// more, and what it learned is still exact after every later pair.
 TEST_F(CycleTableTest, LearnsOnlyWhatARangeNeedsAndKeepsIt) {
   EXPECT_EQ(table->largest_cycle_length(1, 1), 1);
-  EXPECT_EQ(known_count(), 1);
+  EXPECT_LT(known_count(), 100);
 
   EXPECT_EQ(table->largest_cycle_length(100, 200), 125);
   EXPECT_LT(known_count(), 1000);

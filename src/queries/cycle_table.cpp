@@ -2,16 +2,16 @@
 
 namespace cyclemax {
 
-// Every positive walk ends at 1 or at a term whose own walk did, so with 1
-// known from the start a walk needs no test for 1 of its own.
-CycleTable::CycleTable() { lengths_[1] = 1; }
-
 void CycleTable::walk(std::int16_t n) {
   steps_ = 1;
   path_[1] = static_cast<std::uint64_t>(n);
   if (n < 1) {
     return;
   }
+  // Every positive walk ends at 1 or at a term whose own walk did, so with 1
+  // known a walk needs no test for 1 of its own. Set here rather than in a
+  // constructor, which would make start-up touch every page of the table.
+  lengths_[1] = 1;
   // Terms stay positive, and 64 bits hold the highest any 16-bit start
   // reaches (121012864) many times over.
   std::uint64_t current = path_[1];
@@ -33,23 +33,33 @@ void CycleTable::walk(std::int16_t n) {
   steps_ = s;
 }
 
-std::int16_t CycleTable::scan(std::int32_t low, std::int32_t high) {
-  std::int16_t best = 1;
-  for (std::int32_t n = low; n <= high; ++n) {
+void CycleTable::learn_block(std::int32_t block) {
+  const std::int32_t first = block * kBlockSize;
+  const std::int32_t last = first + kBlockSize - 1;
+  // 0 has no length and is never walked; it only sits in block 0.
+  for (std::int32_t n = first < 1 ? 1 : first; n <= last; ++n) {
     if (lengths_[n] == 0) {
       walk(static_cast<std::int16_t>(n));
     }
-    best = lengths_[n] > best ? lengths_[n] : best;
   }
-  return best;
+  std::int16_t best = 0;
+  for (std::int32_t n = first; n <= last; ++n) {
+    best = lengths_[n] > best ? lengths_[n] : best;
+    up_to_[n] = best;
+  }
+  best = 0;
+  for (std::int32_t n = last; n >= first; --n) {
+    best = lengths_[n] > best ? lengths_[n] : best;
+    down_from_[n] = best;
+  }
+  maxima_[0][block] = up_to_[last];
 }
 
 std::int16_t CycleTable::block_maximum(std::int32_t level, std::int32_t first) {
   std::int16_t& learned = maxima_[level][first];
   if (learned == 0) {
     if (level == 0) {
-      // Never block 0: it holds 0, so a range from 1 takes it as its head.
-      learned = scan(first * kBlockSize, first * kBlockSize + kBlockSize - 1);
+      learn_block(first);
     } else {
       const std::int16_t left = block_maximum(level - 1, first);
       const std::int16_t right = block_maximum(level - 1, first + (1 << (level - 1)));
@@ -65,25 +75,28 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   }
   const std::int32_t from = low < 1 ? 1 : low;
   const std::int32_t to = high;
-  // The whole blocks inside the range; the numbers outside them, at most one
-  // block's worth at each end, are scanned.
-  const std::int32_t first_block = (from + kBlockSize - 1) / kBlockSize;
-  const std::int32_t last_block = (to + 1) / kBlockSize - 1;
-  if (first_block > last_block) {
-    return scan(from, to);
+  const std::int32_t first_block = from / kBlockSize;
+  const std::int32_t last_block = to / kBlockSize;
+  // Learning a block's maximum learns the block.
+  (void)block_maximum(0, first_block);
+  if (first_block == last_block) {
+    std::int16_t best = 1;
+    for (std::int32_t n = from; n <= to; ++n) {
+      best = lengths_[n] > best ? lengths_[n] : best;
+    }
+    return best;
   }
-  const std::int32_t count = last_block - first_block + 1;
-  const std::int32_t level = std::bit_width(static_cast<std::uint32_t>(count)) - 1;
-  std::int16_t best = block_maximum(level, first_block);
-  const std::int16_t overlapping = block_maximum(level, last_block - (1 << level) + 1);
-  best = overlapping > best ? overlapping : best;
-  if (from < first_block * kBlockSize) {
-    const std::int16_t head = scan(from, first_block * kBlockSize - 1);
-    best = head > best ? head : best;
-  }
-  if (to >= (last_block + 1) * kBlockSize) {
-    const std::int16_t tail = scan((last_block + 1) * kBlockSize, to);
-    best = tail > best ? tail : best;
+  (void)block_maximum(0, last_block);
+  std::int16_t best = down_from_[from] > up_to_[to] ? down_from_[from] : up_to_[to];
+  // The blocks between the two ends, as two runs of 2^level blocks that may
+  // overlap.
+  const std::int32_t count = last_block - first_block - 1;
+  if (count > 0) {
+    const std::int32_t level = std::bit_width(static_cast<std::uint32_t>(count)) - 1;
+    const std::int16_t left = block_maximum(level, first_block + 1);
+    const std::int16_t right = block_maximum(level, last_block - (1 << level));
+    best = left > best ? left : best;
+    best = right > best ? right : best;
   }
   return best;
 }

@@ -6,15 +6,15 @@
 
 namespace cyclemax {
 
-// Cycle lengths of the numbers 1..32767, and the maxima of blocks of
-// consecutive numbers. Both are exact once learned and are kept for the
-// whole run; nothing is learned before a range needs it.
+// Cycle lengths of the numbers 1..32767 and maxima over blocks of them, so
+// that a range is answered from a few entries instead of a walk through it.
+// Everything is exact once learned and kept for the whole run; nothing is
+// learned before a range needs it, and a block is learned whole.
 class CycleTable {
  public:
   static constexpr std::int32_t kLargestStored = 32767;
-  // Chosen by measurement: ranges narrower than two blocks are scanned
-  // number by number, so smaller blocks make those cheaper, and larger ones
-  // make the first pass over a block and the maxima table cheaper.
+  // Sizes from 8 to 256 answered a learned range equally fast; 16 keeps the
+  // first pass over a block short and the tables small.
   static constexpr std::int32_t kBlockSize = 16;
   static constexpr std::int32_t kBlocks = (kLargestStored + 1) / kBlockSize;
   // Level k holds the maximum of 2^k consecutive blocks from each block on,
@@ -22,8 +22,6 @@ class CycleTable {
   static constexpr std::int32_t kLevels = std::bit_width(static_cast<std::uint32_t>(kBlocks));
   // No walk from a 16-bit starting number has more than 308 terms.
   static constexpr std::int32_t kPathCapacity = 512;
-
-  CycleTable();
 
   // Learns the cycle length of n and of every term on its walk not yet
   // known. A starting number below 1 has no cycle length and learns nothing.
@@ -45,13 +43,16 @@ class CycleTable {
     return term <= kLargestStored && lengths_[term] != 0;
   }
 
-  // The largest length from low to high (1 <= low <= high <= 32767), walking
-  // whatever is not known yet.
-  std::int16_t scan(std::int32_t low, std::int32_t high);
+  // Walks every number of the block not yet known and takes its maxima.
+  void learn_block(std::int32_t block);
   // The maximum over blocks first .. first + 2^level - 1, learned on first use.
   std::int16_t block_maximum(std::int32_t level, std::int32_t first);
 
   std::array<std::int16_t, kLargestStored + 1> lengths_{};
+  // Within a learned block, the largest length from its first number up to
+  // n, and from n down to its last; a range's two end blocks are read here.
+  std::array<std::int16_t, kLargestStored + 1> up_to_{};
+  std::array<std::int16_t, kLargestStored + 1> down_from_{};
   // 0 while not learned; every learned maximum is at least 1.
   std::array<std::array<std::int16_t, kBlocks>, kLevels> maxima_{};
   std::array<std::uint64_t, kPathCapacity + 1> path_{};
