@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "reference.h"
 #include "run_binary.h"
@@ -20,6 +23,15 @@ struct AnswerCase {
 std::string report(int number, const char* location) {
   return "Runtime error " + std::to_string(number) + " at 0x" + location + "\r\n  0x" + location +
          "\r\n  0x00401100\r\n\r\n";
+}
+
+// Whole outputs are long: name the first byte that differs.
+void expect_same_bytes(const std::string& actual, const std::string& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  EXPECT_TRUE(actual == expected)
+      << "first difference at byte "
+      << std::distance(actual.begin(),
+                       std::mismatch(actual.begin(), actual.end(), expected.begin()).first);
 }
 
 constexpr const char* kEndTest = "00401010";
@@ -149,11 +161,33 @@ TEST(EndToEnd, EverySixteenBitNumberAlone) {
   }
   const Outcome run = run_cyclemax(input, Source::pipe);
   EXPECT_EQ(run.exit_status, 0);
-  ASSERT_EQ(run.output.size(), expected.size());
-  EXPECT_TRUE(run.output == expected)
-      << "first difference at byte "
-      << std::distance(run.output.begin(),
-                       std::mismatch(run.output.begin(), run.output.end(), expected.begin()).first);
+  expect_same_bytes(run.output, expected);
+}
+
+// Random pairs anywhere in 16 bits, each asked once as drawn and once the
+// other way round, later in the same run: the later answers come from what
+// the earlier pairs left in the table.
+TEST(EndToEnd, RandomPairsInOneRun) {
+  std::mt19937 rng(1220);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 0; i < 1500; ++i) {
+    pairs.emplace_back(any(rng), any(rng));
+  }
+  for (int i = 0; i < 1500; ++i) {
+    pairs.emplace_back(pairs[static_cast<std::size_t>(i)].second,
+                       pairs[static_cast<std::size_t>(i)].first);
+  }
+  std::string input;
+  std::string expected;
+  for (const auto& [a, b] : pairs) {
+    const std::string pair = std::to_string(a) + " " + std::to_string(b);
+    input += pair + "\n";
+    expected += pair + " " + std::to_string(reference_answer(a, b)) + "\r\n";
+  }
+  const Outcome run = run_cyclemax(input, Source::pipe);
+  EXPECT_EQ(run.exit_status, 0);
+  expect_same_bytes(run.output, expected);
 }
 
 TEST(EndToEnd, NonBlockingInputIsWaitedFor) {
