@@ -1,5 +1,7 @@
 #include "queries/cycle_table.h"
 
+#include <algorithm>
+
 namespace cyclemax {
 
 void CycleTable::walk(std::int16_t n) {
@@ -44,29 +46,25 @@ void CycleTable::learn_block(std::int32_t block) {
   }
   std::int16_t best = 0;
   for (std::int32_t n = first; n <= last; ++n) {
-    best = lengths_[n] > best ? lengths_[n] : best;
+    best = std::max(best, lengths_[n]);
     up_to_[n] = best;
   }
   best = 0;
   for (std::int32_t n = last; n >= first; --n) {
-    best = lengths_[n] > best ? lengths_[n] : best;
+    best = std::max(best, lengths_[n]);
     down_from_[n] = best;
   }
   maxima_[0][block] = up_to_[last];
 }
 
-std::int16_t CycleTable::block_maximum(std::int32_t level, std::int32_t first) {
-  std::int16_t& learned = maxima_[level][first];
-  if (learned == 0) {
-    if (level == 0) {
-      learn_block(first);
-    } else {
-      const std::int16_t left = block_maximum(level - 1, first);
-      const std::int16_t right = block_maximum(level - 1, first + (1 << (level - 1)));
-      learned = left > right ? left : right;
-    }
+std::int16_t CycleTable::learn_maximum(std::int32_t level, std::int32_t first) {
+  if (level == 0) {
+    learn_block(first);
+  } else {
+    maxima_[level][first] = std::max(block_maximum(level - 1, first),
+                                     block_maximum(level - 1, first + (1 << (level - 1))));
   }
-  return learned;
+  return maxima_[level][first];
 }
 
 std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) {
@@ -80,23 +78,17 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   // Learning a block's maximum learns the block.
   (void)block_maximum(0, first_block);
   if (first_block == last_block) {
-    std::int16_t best = 1;
-    for (std::int32_t n = from; n <= to; ++n) {
-      best = lengths_[n] > best ? lengths_[n] : best;
-    }
-    return best;
+    return *std::max_element(lengths_.begin() + from, lengths_.begin() + to + 1);
   }
   (void)block_maximum(0, last_block);
-  std::int16_t best = down_from_[from] > up_to_[to] ? down_from_[from] : up_to_[to];
+  std::int16_t best = std::max(down_from_[from], up_to_[to]);
   // The blocks between the two ends, as two runs of 2^level blocks that may
   // overlap.
   const std::int32_t count = last_block - first_block - 1;
   if (count > 0) {
     const std::int32_t level = std::bit_width(static_cast<std::uint32_t>(count)) - 1;
-    const std::int16_t left = block_maximum(level, first_block + 1);
-    const std::int16_t right = block_maximum(level, last_block - (1 << level));
-    best = left > best ? left : best;
-    best = right > best ? right : best;
+    best = std::max({best, block_maximum(level, first_block + 1),
+                     block_maximum(level, last_block - (1 << level))});
   }
   return best;
 }

@@ -45,8 +45,13 @@ class CycleTable {
 
   // Walks every number of the block not yet known and takes its maxima.
   void learn_block(std::int32_t block);
-  // The maximum over blocks first .. first + 2^level - 1, learned on first use.
-  std::int16_t block_maximum(std::int32_t level, std::int32_t first);
+  // The maximum over blocks first .. first + 2^level - 1, learned on first
+  // use; the learned case stays inline, as nearly every range takes it.
+  std::int16_t block_maximum(std::int32_t level, std::int32_t first) {
+    const std::int16_t learned = maxima_[level][first];
+    return learned != 0 ? learned : learn_maximum(level, first);
+  }
+  std::int16_t learn_maximum(std::int32_t level, std::int32_t first);
 
   std::array<std::int16_t, kLargestStored + 1> lengths_{};
   // Within a learned block, the largest length from its first number up to
