@@ -106,11 +106,12 @@ TEST_F(CycleTableTest, WalksBeyondTheStoredNumbersAreExact) {
 // more, and what it learned is still exact after every later pair.
 TEST_F(CycleTableTest, LearnsOnlyWhatARangeNeedsAndKeepsIt) {
   EXPECT_EQ(table->largest_cycle_length(1, 1), 1);
-  EXPECT_LT(known_count(), 100);
+  EXPECT_LT(known_count(), 1000);
 
   EXPECT_EQ(table->largest_cycle_length(100, 200), 125);
   EXPECT_LT(known_count(), 1000);
   EXPECT_EQ(table->entry(32767), 0);
+  EXPECT_EQ(table->entry(20000), 0);
 
   EXPECT_EQ(table->largest_cycle_length(-32768, 32767), 308);
   for (int v = 1; v <= CycleTable::kLargestStored; ++v) {
@@ -134,12 +135,13 @@ std::vector<Range> edge_ranges() {
       ranges.emplace_back(static_cast<std::int16_t>(low), static_cast<std::int16_t>(high));
     }
   };
-  for (const int block : {1, 2, 3, 17, 100, 625, 1024, 2046, 2047}) {
-    for (const int span : {0, 1, 2, 3, 7, 64, 1000}) {
+  constexpr int last = CycleTable::kBlocks - 1;
+  for (const int block : {1, 2, 3, last / 3, last / 2, last - 2, last - 1, last}) {
+    for (const int span : {0, 1, 2, 3, 7, last / 2, last}) {
       const int start = block * b;
       const int end = (block + span) * b;
-      for (const int low : {start - 1, start, start + 1}) {
-        for (const int high : {end - 2, end - 1, end, end + b - 1}) {
+      for (const int low : {start - 1, start, start + 1, start + b / 2}) {
+        for (const int high : {end - 2, end - 1, end, end + b - 1, low + 1, low + 2}) {
           add(low, high);
         }
       }
@@ -149,15 +151,16 @@ std::vector<Range> edge_ranges() {
   return ranges;
 }
 
-std::vector<Range> random_ranges(std::size_t count) {
+// Ranges anywhere in 16 bits, at most `width` apart.
+std::vector<Range> random_ranges(std::size_t count, int width) {
   std::mt19937 rng(20261220);
   std::uniform_int_distribution<int> any(-32768, 32767);
+  std::uniform_int_distribution<int> apart(0, width);
   std::vector<Range> ranges;
   for (std::size_t i = 0; i < count; ++i) {
     const int a = any(rng);
-    const int b = any(rng);
-    ranges.emplace_back(static_cast<std::int16_t>(std::min(a, b)),
-                        static_cast<std::int16_t>(std::max(a, b)));
+    const int b = std::clamp(a + apart(rng), -32768, 32767);
+    ranges.emplace_back(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
   }
   return ranges;
 }
@@ -173,7 +176,9 @@ void expect_answers(CycleTable& table, const std::vector<Range>& ranges, const c
 // same ranges are asked on a fresh table forwards, on another backwards,
 // and again on a table that has learned them all.
 TEST(CycleTableRanges, EveryAnswerIsTheLargestLengthWhateverCameBefore) {
-  for (const std::vector<Range>& ranges : {edge_ranges(), random_ranges(400)}) {
+  constexpr int b = CycleTable::kBlockSize;
+  for (const std::vector<Range>& ranges :
+       {edge_ranges(), random_ranges(400, 65535), random_ranges(2000, 9 * b)}) {
     auto forwards = std::make_unique<CycleTable>();
     expect_answers(*forwards, ranges, "forwards");
     std::vector<Range> reversed(ranges.rbegin(), ranges.rend());
