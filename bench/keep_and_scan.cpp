@@ -25,7 +25,8 @@ int cycle_length(std::int64_t n) {
 int main() {
   int a = 0;
   int b = 0;
-  while (std::scanf("%d %d", &a, &b) == 2) {
+  // Plain on purpose: this is the program written without the filter's care.
+  while (std::scanf("%d %d", &a, &b) == 2) {  // NOLINT(cert-err34-c)
     const int low = a < b ? a : b;
     const int high = a < b ? b : a;
     int best = 1;

@@ -78,7 +78,7 @@ TEST_F(CycleTableTest, WalksBackfillFromOneAndFromAKnownTerm) {
 TEST_F(CycleTableTest, KnownStartWritesNothing) {
   table->walk(22);
   const std::vector<int> before = all_entries();
-  for (const std::int16_t n : {16, 1, 22}) {
+  for (const std::int16_t n : std::array<std::int16_t, 3>{16, 1, 22}) {
     table->walk(n);
     EXPECT_EQ(path(), std::vector<std::uint64_t>{static_cast<std::uint64_t>(n)}) << n;
     EXPECT_EQ(all_entries(), before) << n;
@@ -96,7 +96,7 @@ TEST_F(CycleTableTest, StartsBelowOneLearnNothing) {
 
 TEST_F(CycleTableTest, WalksBeyondTheStoredNumbersAreExact) {
   // 255 is the first start whose walk climbs above 10000, 26623 the longest.
-  for (const std::int16_t n : {255, 26623, 32767}) {
+  for (const std::int16_t n : std::array<std::int16_t, 3>{255, 26623, 32767}) {
     table->walk(n);
     EXPECT_EQ(table->entry(n), reference_cycle_length(static_cast<std::uint64_t>(n))) << n;
   }
@@ -153,10 +153,12 @@ std::vector<Range> edge_ranges() {
 
 // Ranges anywhere in 16 bits, at most `width` apart.
 std::vector<Range> random_ranges(std::size_t count, int width) {
-  std::mt19937 rng(20261220);
+  // A fixed seed, so a failure comes back on the next run.
+  std::mt19937 rng(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> any(-32768, 32767);
   std::uniform_int_distribution<int> apart(0, width);
   std::vector<Range> ranges;
+  ranges.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const int a = any(rng);
     const int b = std::clamp(a + apart(rng), -32768, 32767);

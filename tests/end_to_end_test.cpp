@@ -168,15 +168,17 @@ TEST(EndToEnd, EverySixteenBitNumberAlone) {
 // other way round, later in the same run: the later answers come from what
 // the earlier pairs left in the table.
 TEST(EndToEnd, RandomPairsInOneRun) {
-  std::mt19937 rng(1220);
+  // A fixed seed, so a failure comes back on the next run.
+  std::mt19937 rng(1220);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> any(-32768, 32767);
+  constexpr std::size_t kDrawn = 1500;
   std::vector<std::pair<int, int>> pairs;
-  for (int i = 0; i < 1500; ++i) {
+  pairs.reserve(2 * kDrawn);
+  for (std::size_t i = 0; i < kDrawn; ++i) {
     pairs.emplace_back(any(rng), any(rng));
   }
-  for (int i = 0; i < 1500; ++i) {
-    pairs.emplace_back(pairs[static_cast<std::size_t>(i)].second,
-                       pairs[static_cast<std::size_t>(i)].first);
+  for (std::size_t i = 0; i < kDrawn; ++i) {
+    pairs.emplace_back(pairs[i].second, pairs[i].first);
   }
   std::string input;
   std::string expected;

@@ -86,7 +86,8 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   // overlap.
   const std::int32_t count = last_block - first_block - 1;
   if (count > 0) {
-    const std::int32_t level = std::bit_width(static_cast<std::uint32_t>(count)) - 1;
+    const auto level =
+        static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(count))) - 1;
     best = std::max({best, block_maximum(level, first_block + 1),
                      block_maximum(level, last_block - (1 << level))});
   }
