@@ -54,6 +54,15 @@ std::vector<Range> ranges(int low, int high, int width) {
   return drawn;
 }
 
+// Ranges of exactly `width` numbers, spread over 1..10000.
+std::vector<Range> of_width(int width) {
+  std::vector<Range> drawn;
+  for (const auto& [low, high] : ranges(1, 10001 - width, 0)) {
+    drawn.emplace_back(low, static_cast<std::int16_t>(low + width - 1));
+  }
+  return drawn;
+}
+
 void learned(benchmark::State& state, const std::vector<Range>& asked) {
   auto table = std::make_unique<CycleTable>();
   (void)table->largest_cycle_length(-32768, 32767);
@@ -69,6 +78,10 @@ BENCHMARK_CAPTURE(learned, narrow, ranges(1, 10000, 9));
 BENCHMARK_CAPTURE(learned, random_10000, ranges(1, 10000, 0));
 BENCHMARK_CAPTURE(learned, random_32767, ranges(1, 32767, 0));
 BENCHMARK_CAPTURE(learned, one_to_10000, std::vector<Range>{{1, 10000}});
+BENCHMARK_CAPTURE(learned, width_1, of_width(1));
+BENCHMARK_CAPTURE(learned, width_10, of_width(10));
+BENCHMARK_CAPTURE(learned, width_100, of_width(100));
+BENCHMARK_CAPTURE(learned, width_1000, of_width(1000));
 
 void convert(benchmark::State& state) {
   constexpr std::string_view kTokens[] = {"1",    "10",    "100",   "200",         "9999",
