@@ -95,8 +95,12 @@ TEST_F(CycleTableTest, StartsBelowOneLearnNothing) {
 }
 
 TEST_F(CycleTableTest, WalksBeyondTheStoredNumbersAreExact) {
-  // 255 is the first start whose walk climbs above 10000, 26623 the longest.
-  for (const std::int16_t n : std::array<std::int16_t, 3>{255, 26623, 32767}) {
+  // The longest walk of all, met first so that it records every term.
+  table->walk(26623);
+  EXPECT_EQ(table->path_length(), 308);
+  EXPECT_EQ(table->entry(26623), 308);
+  // 255 is the first start whose walk climbs above 10000.
+  for (const std::int16_t n : std::array<std::int16_t, 2>{255, 32767}) {
     table->walk(n);
     EXPECT_EQ(table->entry(n), reference_cycle_length(static_cast<std::uint64_t>(n))) << n;
   }
@@ -105,11 +109,17 @@ TEST_F(CycleTableTest, WalksBeyondTheStoredNumbersAreExact) {
 // A pair learns the blocks its range needs and what their walks meet, no
 // more, and what it learned is still exact after every later pair.
 TEST_F(CycleTableTest, LearnsOnlyWhatARangeNeedsAndKeepsIt) {
-  EXPECT_EQ(table->largest_cycle_length(1, 1), 1);
-  EXPECT_LT(known_count(), 1000);
+  EXPECT_EQ(table->largest_cycle_length(-32768, 0), 1);
+  EXPECT_EQ(table->largest_cycle_length(-5, -1), 1);
+  EXPECT_EQ(known_count(), 0);
 
-  EXPECT_EQ(table->largest_cycle_length(100, 200), 125);
-  EXPECT_LT(known_count(), 1000);
+  EXPECT_EQ(table->largest_cycle_length(1, 1), 1);
+  const int after_one = known_count();
+  EXPECT_LT(after_one, 1000);
+
+  EXPECT_EQ(table->largest_cycle_length(1000, 1100), reference_answer(1000, 1100));
+  EXPECT_GT(known_count(), after_one);
+  EXPECT_LT(known_count(), 4000);
   EXPECT_EQ(table->entry(32767), 0);
   EXPECT_EQ(table->entry(20000), 0);
 
@@ -151,18 +161,22 @@ std::vector<Range> edge_ranges() {
   return ranges;
 }
 
-// Ranges anywhere in 16 bits, at most `width` apart.
+// Ranges anywhere in 16 bits, at most `width` apart: both ends drawn
+// alike, the second again until it is near enough.
 std::vector<Range> random_ranges(std::size_t count, int width) {
   // A fixed seed, so a failure comes back on the next run.
   std::mt19937 rng(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> any(-32768, 32767);
-  std::uniform_int_distribution<int> apart(0, width);
+  std::uniform_int_distribution<int> apart(-width, width);
   std::vector<Range> ranges;
   ranges.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  while (ranges.size() < count) {
     const int a = any(rng);
-    const int b = std::clamp(a + apart(rng), -32768, 32767);
-    ranges.emplace_back(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
+    const int b = width >= 65535 ? any(rng) : a + apart(rng);
+    if (b >= -32768 && b <= 32767) {
+      ranges.emplace_back(static_cast<std::int16_t>(std::min(a, b)),
+                          static_cast<std::int16_t>(std::max(a, b)));
+    }
   }
   return ranges;
 }

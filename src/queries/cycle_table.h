@@ -13,9 +13,10 @@ namespace cyclemax {
 class CycleTable {
  public:
   static constexpr std::int32_t kLargestStored = 32767;
-  // Sizes from 8 to 256 answered a learned range equally fast, and a range
-  // within one block costs its width whatever the size; the largest keeps
-  // the maxima in one page, and a fresh page costs more than a block's walks.
+  // Sizes from 8 to 256 answered a learned range equally fast, and a learned
+  // range within one block costs its width whatever the size; the largest
+  // keeps the maxima in one page, and a fresh page costs more than the walks
+  // of a block.
   static constexpr std::int32_t kBlockSize = 256;
   static constexpr std::int32_t kBlocks = (kLargestStored + 1) / kBlockSize;
   // Level k holds the maximum of 2^k consecutive blocks from each block on,
