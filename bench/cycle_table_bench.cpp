@@ -18,11 +18,13 @@ namespace {
 
 using Range = std::pair<std::int16_t, std::int16_t>;
 
+// The table starts empty every time, in memory already paged in: the cost
+// of fresh pages shows in a whole run's figures instead.
 void first_pair(benchmark::State& state, std::int16_t low, std::int16_t high) {
   auto table = std::make_unique<CycleTable>();
   for (auto _ : state) {
     state.PauseTiming();
-    table = std::make_unique<CycleTable>();
+    *table = CycleTable{};
     state.ResumeTiming();
     benchmark::DoNotOptimize(table->largest_cycle_length(low, high));
   }
