@@ -37,7 +37,7 @@ BENCHMARK_CAPTURE(first_pair, widest, -32768, 32767)->Unit(benchmark::kMicroseco
 
 // Ranges with both ends drawn from low..high, or of width at most `width`.
 std::vector<Range> ranges(int low, int high, int width) {
-  // A fixed seed, so every run times the same ranges.
+  // Every run times the same ranges.
   std::mt19937 rng(5);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> end(low, high);
   std::uniform_int_distribution<int> extra(0, width);

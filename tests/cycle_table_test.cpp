@@ -164,7 +164,7 @@ std::vector<Range> edge_ranges() {
 // Ranges anywhere in 16 bits, at most `width` apart: both ends drawn
 // alike, the second again until it is near enough.
 std::vector<Range> random_ranges(std::size_t count, int width) {
-  // A fixed seed, so a failure comes back on the next run.
+  // The same ranges on every run, so a failure comes back.
   std::mt19937 rng(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> any(-32768, 32767);
   std::uniform_int_distribution<int> apart(-width, width);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "expected_report.h"
 #include "reference.h"
 #include "run_binary.h"
 
@@ -19,11 +20,6 @@ struct AnswerCase {
   std::string input;
   std::string output;
 };
-
-std::string report(int number, const char* location) {
-  return "Runtime error " + std::to_string(number) + " at 0x" + location + "\r\n  0x" + location +
-         "\r\n  0x00401100\r\n\r\n";
-}
 
 // Whole outputs are long: name the first byte that differs.
 void expect_same_bytes(const std::string& actual, const std::string& expected) {
@@ -112,24 +108,24 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
   const int directory_input = under_runner() ? 1 : 5;
   const int hung_up_input = under_runner() ? 152 : 161;
   const Case cases[] = {
-      {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe, "1 10 20\r\n" + report(106, kRead),
-       106},
+      {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
+       "1 10 20\r\n" + expected_report(106, kRead), 106},
       {"empty line after the last pair", "1 10\n\n", Source::file, Sink::pipe,
-       "1 10 20\r\n" + report(106, kRead), 106},
-      {"second number missing", "1", Source::file, Sink::pipe, report(106, kRead), 106},
-      {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe, report(106, kRead),
-       106},
-      {"standard input closed", "", Source::closed, Sink::pipe, report(closed_input, kEndTest),
-       closed_input},
+       "1 10 20\r\n" + expected_report(106, kRead), 106},
+      {"second number missing", "1", Source::file, Sink::pipe, expected_report(106, kRead), 106},
+      {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe,
+       expected_report(106, kRead), 106},
+      {"standard input closed", "", Source::closed, Sink::pipe,
+       expected_report(closed_input, kEndTest), closed_input},
       {"standard input a directory", "", Source::directory, Sink::pipe,
-       report(directory_input, kEndTest), directory_input},
+       expected_report(directory_input, kEndTest), directory_input},
       {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101},
       {"standard output full", "1 10\n", Source::file, Sink::full, "", 101},
       {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101},
       {"standard input open only for writing", "", Source::write_only, Sink::pipe,
-       report(6, kEndTest), 6},
+       expected_report(6, kEndTest), 6},
       {"standard input a terminal whose other end has closed", "", Source::hung_up_terminal,
-       Sink::pipe, report(hung_up_input, kEndTest), hung_up_input},
+       Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input},
       // The limit lets 12 bytes out: the first line and 3 bytes of the echo.
       // A file-size limit would also stop Wine writing its own files, so the
       // row cannot run under it.
@@ -168,7 +164,7 @@ TEST(EndToEnd, EverySixteenBitNumberAlone) {
 // other way round, later in the same run: the later answers come from what
 // the earlier pairs left in the table.
 TEST(EndToEnd, RandomPairsInOneRun) {
-  // A fixed seed, so a failure comes back on the next run.
+  // The same pairs on every run, so a failure comes back.
   std::mt19937 rng(1220);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> any(-32768, 32767);
   constexpr std::size_t kDrawn = 1500;

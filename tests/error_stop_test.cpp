@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "expected_report.h"
 #include "fake_platform.h"
 #include "queries/cycle_table.h"
 #include "queries/query_loop.h"
@@ -13,6 +14,8 @@
 
 namespace cyclemax {
 namespace {
+
+using testing::expected_report;
 
 struct LoopRun {
   std::string output;
@@ -32,11 +35,6 @@ LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
     return {fake::written(), exit.status};
   }
   return {fake::written(), -1};
-}
-
-std::string report(int number, const char* location) {
-  return "Runtime error " + std::to_string(number) + " at 0x" + location + "\r\n  0x" + location +
-         "\r\n  0x00401100\r\n\r\n";
 }
 
 TEST(ErrorStop, ReportNamesTheNumberTheStatementAndTheReturnPoint) {
@@ -78,11 +76,15 @@ TEST(ErrorStop, WritesThatFallShort) {
       // status is still the number reported.
       {"report cut short", "1 x\n", {.capacity = 10}, "Runtime er", kInvalidNumber},
       // An output that recovers lets the report tell which statement failed.
-      {"echo fails once", "1 10\n", {.failing_call = 1}, report(101, "00401030"), kShortWrite},
+      {"echo fails once",
+       "1 10\n",
+       {.failing_call = 1},
+       expected_report(101, "00401030"),
+       kShortWrite},
       {"result fails once",
        "1 10\n",
        {.failing_call = 2},
-       "1 10" + report(101, "00401040"),
+       "1 10" + expected_report(101, "00401040"),
        kShortWrite},
   };
   for (const Case& c : cases) {
