@@ -71,6 +71,21 @@ std::string file_contents(int fd) {
   return contents;
 }
 
+// Takes what a polled output pipe holds; closes it at its end.
+void collect(const pollfd& polled, int& fd, std::string& into) {
+  if (fd < 0 || (polled.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+    return;
+  }
+  char chunk[4096];
+  const ssize_t n = ::read(fd, chunk, sizeof chunk);
+  if (n > 0) {
+    into.append(chunk, static_cast<std::size_t>(n));
+  } else if (n == 0 || errno != EAGAIN) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
 }  // namespace
 
 void prepare_test_process() {
@@ -192,6 +207,10 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     child_out = ::dup(captured);
   }
 
+  int error_ends[2];
+  make_pipe(error_ends);
+  int errors = error_ends[0];  // our end of the standard error pipe
+
   std::vector<std::string> command = program_command(arguments);
   const std::vector<char*> argv = argument_vector(command);
 
@@ -215,6 +234,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     } else {
       ::close(1);
     }
+    ::dup2(error_ends[1], 2);
     for (int fd = 3; fd < 64; ++fd) {
       ::close(fd);
     }
@@ -226,6 +246,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   if (child_out >= 0) {
     ::close(child_out);
   }
+  ::close(error_ends[1]);
 
   if (source == Source::nonblocking_pipe) {
     // Let the program meet an empty non-blocking pipe before anything arrives.
@@ -237,6 +258,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   if (drain >= 0) {
     set_nonblocking(drain);
   }
+  set_nonblocking(errors);
 
   Outcome outcome;
   std::size_t fed = 0;
@@ -245,14 +267,14 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     feed = -1;
   }
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (feed >= 0 || drain >= 0) {
+  while (feed >= 0 || drain >= 0 || errors >= 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
       fail("the program did not finish");
     }
-    pollfd fds[2] = {{feed, POLLOUT, 0}, {drain, POLLIN, 0}};
-    if (::poll(fds, 2, 100) < 0) {
+    pollfd fds[3] = {{feed, POLLOUT, 0}, {drain, POLLIN, 0}, {errors, POLLIN, 0}};
+    if (::poll(fds, 3, 100) < 0) {
       continue;
     }
     if (feed >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
@@ -268,16 +290,8 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
         feed = -1;
       }
     }
-    if (drain >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char chunk[4096];
-      const ssize_t n = ::read(drain, chunk, sizeof chunk);
-      if (n > 0) {
-        outcome.output.append(chunk, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EAGAIN) {
-        ::close(drain);
-        drain = -1;
-      }
-    }
+    collect(fds[1], drain, outcome.output);
+    collect(fds[2], errors, outcome.errors);
   }
 
   int status = 0;

@@ -27,6 +27,7 @@ enum class Sink {
 
 struct Outcome {
   std::string output;
+  std::string errors;    // what reached standard error
   int exit_status = -1;  // -1 when killed by a signal
   int signal = 0;
 };
