@@ -85,8 +85,7 @@ void write_user_line(cyclemax::TextOutput& out, std::string_view line) {
 void take_arguments(std::span<char*> arguments) {
   if (arguments.size() == 1) {
     const std::string_view only = arguments[0];
-    if (only == "--help" ||
-        (only == "/?" && cyclemax::platform::slash_question_asks_for_help())) {
+    if (only == "--help" || (only == "/?" && cyclemax::platform::slash_question_asks_for_help())) {
       show(kHelp);
     }
     if (only == "--version") {

@@ -245,16 +245,16 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
 // A lone --help or --version is answered at once; the pairs waiting in a
 // pipe that is still open are left unread.
 TEST(EndToEnd, HelpAndVersionReadNothing) {
-  const std::string version = user_text({"cyclemax " CYCLEMAX_VERSION,
-                                         "Copyright (c) 2026 The cyclemax authors", "License: MIT."});
+  const std::string version = user_text(
+      {"cyclemax " CYCLEMAX_VERSION, "Copyright (c) 2026 The cyclemax authors", "License: MIT."});
   const std::string waiting = "1 10\n";
   const Outcome help = run_cyclemax(waiting, Source::open_pipe, Sink::pipe, {"--help"});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.errors, "");
   EXPECT_EQ(help.unread, waiting);
   EXPECT_TRUE(help.output.starts_with("Usage: cyclemax < PAIRS" + user_line_end())) << help.output;
-  EXPECT_TRUE(help.output.ends_with("Full documentation: man cyclemax, and the README." +
-                                    user_line_end()))
+  EXPECT_TRUE(
+      help.output.ends_with("Full documentation: man cyclemax, and the README." + user_line_end()))
       << help.output;
   for (const char* option : {"--version", "--help", "Ctrl-D", "Ctrl-Z", "106", "101"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;

@@ -70,7 +70,11 @@ TEST(ErrorStop, WritesThatFallShort) {
   const Case cases[] = {
       // The second echo gets two of its three bytes out; the report cannot
       // be written at all, and the first line stands.
-      {"echo cut short", "1 10\n2 3\n", {.capacity = 11}, "1 10 20\r\n2 ", kShortWrite,
+      {"echo cut short",
+       "1 10\n2 3\n",
+       {.capacity = 11},
+       "1 10 20\r\n2 ",
+       kShortWrite,
        echo_failed},
       {"echo fails with the device's number",
        "1 10\n2 3\n",
@@ -84,13 +88,25 @@ TEST(ErrorStop, WritesThatFallShort) {
        "1 10 20\r\n2 ",
        kShortWrite,
        ""},
-      {"result cut short", "1 10\n", {.capacity = 6}, "1 10 2", kShortWrite,
+      {"result cut short",
+       "1 10\n",
+       {.capacity = 6},
+       "1 10 2",
+       kShortWrite,
        expected_report(101, "00401040")},
-      {"short writes that complete are no failure", "1 10\n", {.per_call = 1}, "1 10 20\r\n",
-       -1, ""},
+      {"short writes that complete are no failure",
+       "1 10\n",
+       {.per_call = 1},
+       "1 10 20\r\n",
+       -1,
+       ""},
       // The report's first line fails: the rest is not written, and the
       // status is still the number reported.
-      {"report cut short", "1 x\n", {.capacity = 10}, "Runtime er", kInvalidNumber,
+      {"report cut short",
+       "1 x\n",
+       {.capacity = 10},
+       "Runtime er",
+       kInvalidNumber,
        expected_report(106, "00401020")},
       // An output that recovers lets the report tell which statement failed.
       {"echo fails once", "1 10\n", {.failing_call = 1}, echo_failed, kShortWrite, ""},
@@ -100,8 +116,12 @@ TEST(ErrorStop, WritesThatFallShort) {
        "1 10" + expected_report(101, "00401040"),
        kShortWrite,
        ""},
-      {"a report that reaches the output", "1 10\n1 x\n", {},
-       "1 10 20\r\n" + expected_report(106, "00401020"), kInvalidNumber, ""},
+      {"a report that reaches the output",
+       "1 10\n1 x\n",
+       {},
+       "1 10 20\r\n" + expected_report(106, "00401020"),
+       kInvalidNumber,
+       ""},
   };
   for (const Case& c : cases) {
     const LoopRun run = run_loop(c.input, c.output);

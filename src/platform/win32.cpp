@@ -76,8 +76,9 @@ std::uint16_t last_error_number() {
 // A pipe being closed by its reader, already closed, or with no process at
 // its other end (how Wine tells an anonymous pipe whose reader has gone).
 bool reader_has_gone() {
-  return last_failure_was_write && (last_error == ERROR_NO_DATA || last_error == ERROR_BROKEN_PIPE ||
-                                    last_error == ERROR_PIPE_NOT_CONNECTED);
+  return last_failure_was_write &&
+         (last_error == ERROR_NO_DATA || last_error == ERROR_BROKEN_PIPE ||
+          last_error == ERROR_PIPE_NOT_CONNECTED);
 }
 
 std::string_view last_error_text() {
