@@ -80,7 +80,7 @@ void write_user_line(cyclemax::TextOutput& out, std::string_view line) {
 }
 
 // Pairs come only from standard input. A lone --help or --version is
-// answered instead of a run; any other argument gets one word of warning,
+// answered instead of a run; any other argument gets one line of warning,
 // and the run then goes exactly as it would without it.
 void take_arguments(std::span<char*> arguments) {
   if (arguments.size() == 1) {

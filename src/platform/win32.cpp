@@ -88,8 +88,8 @@ std::string_view last_error_text() {
   }
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 last_error, 0, text, sizeof text, nullptr);
-  // The system's sentences end with a full stop and a line end; a message
-  // goes on after the text, so both are dropped.
+  // The system's text is a sentence ended by a full stop and a line end; it
+  // goes inside a message of ours, so both are dropped.
   while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
                         text[length - 1] == '.' || text[length - 1] == ' ')) {
     --length;
