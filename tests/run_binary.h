@@ -15,6 +15,7 @@ enum class Source {
   directory,         // a directory opened for reading
   write_only,        // a file opened only for writing
   hung_up_terminal,  // the controlling end of a terminal whose other end has closed
+  open_pipe,         // a pipe holding the input whose write end stays open
 };
 
 enum class Sink {
@@ -28,6 +29,7 @@ enum class Sink {
 struct Outcome {
   std::string output;
   std::string errors;    // what reached standard error
+  std::string unread;    // what the program left in an open pipe
   int exit_status = -1;  // -1 when killed by a signal
   int signal = 0;
 };
