@@ -1,5 +1,4 @@
 #include "platform/platform.h"
-#include "queries/cycle_table.h"
 #include "queries/query_loop.h"
 #include "textio/error_stop.h"
 #include "textio/standard_streams.h"
@@ -8,9 +7,6 @@ namespace {
 
 // Static for the whole run: nothing is allocated while pairs are answered.
 cyclemax::StandardStreams streams;
-// One table for every pair: a cycle length is the same whichever pair asks
-// for it, so what one pair learned answers the later ones without new walks.
-cyclemax::CycleTable table;
 
 }  // namespace
 
@@ -18,6 +14,6 @@ cyclemax::CycleTable table;
 int main() {
   cyclemax::platform::prepare_process();
   cyclemax::bind_standard_streams(streams);
-  cyclemax::run_queries(streams, table);
+  cyclemax::run_queries(streams);
   cyclemax::end_normally();
 }
