@@ -1,7 +1,8 @@
-// What a range costs once its pair is read, and what token conversion costs.
+// What a range costs once its pair is read, and what a token costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -79,6 +80,26 @@ void convert(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(convert);
+
+// Tokens read where they lie in the buffer, as nearly every token is: no
+// refill, no copy.
+void token_in_buffer(benchmark::State& state) {
+  constexpr std::string_view kLines = "1 10\n100 200\n9999 32767\n-5 65535\n";
+  constexpr int kTokens = 8;
+  IoResult result;
+  TextInput in;
+  in.result = &result;
+  std::memcpy(in.buffer, kLines.data(), kLines.size());
+  in.end = static_cast<std::uint32_t>(kLines.size());
+  for (auto _ : state) {
+    in.position = 0;
+    for (int k = 0; k < kTokens; ++k) {
+      benchmark::DoNotOptimize(in.read_integer());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kTokens);
+}
+BENCHMARK(token_in_buffer);
 
 }  // namespace
 }  // namespace cyclemax
