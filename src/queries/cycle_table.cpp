@@ -13,12 +13,14 @@ constexpr std::int32_t kBlocks = CycleTable::kBlocks;
 // No walk from a 16-bit starting number has more than 308 terms.
 constexpr std::int32_t kPathCapacity = 512;
 
+// The tables are built through plain pointers: a compiler counts every call
+// it evaluates, and an element access through std::array is one.
+
 // Walks n up to the first term whose length is known, then gives every
 // stored term on the way its length, counting back from that one. Terms
 // stay positive, and 32 bits hold the highest any 16-bit start reaches
 // (121012864).
-constexpr void walk(Numbers& lengths, std::array<std::uint32_t, kPathCapacity>& path,
-                    std::int32_t n) {
+constexpr void walk(std::int16_t* lengths, std::uint32_t* path, std::int32_t n) {
   std::int32_t steps = 0;
   auto term = static_cast<std::uint32_t>(n);
   while (term > kLargest || lengths[term] == 0) {
@@ -35,9 +37,8 @@ constexpr void walk(Numbers& lengths, std::array<std::uint32_t, kPathCapacity>& 
   }
 }
 
-constexpr Numbers walk_all() {
-  Numbers lengths{};
-  std::array<std::uint32_t, kPathCapacity> path{};
+constexpr void walk_all(std::int16_t* lengths) {
+  std::uint32_t path[kPathCapacity]{};
   // Every walk ends at 1 or at a term whose own walk did.
   lengths[1] = 1;
   for (std::int32_t n = 2; n <= kLargest; ++n) {
@@ -45,42 +46,41 @@ constexpr Numbers walk_all() {
       walk(lengths, path, n);
     }
   }
-  return lengths;
 }
 
-constexpr void take_block_maxima(CycleTable& table) {
+constexpr void take_block_maxima(const std::int16_t* lengths, std::int16_t* up_to,
+                                 std::int16_t* down_from, std::int16_t* maxima) {
   for (std::int32_t block = 0; block < kBlocks; ++block) {
     const std::int32_t first = block * kBlockSize;
     const std::int32_t last = first + kBlockSize - 1;
     std::int16_t best = 0;
     for (std::int32_t n = first; n <= last; ++n) {
-      best = std::max(best, table.lengths[n]);
-      table.up_to[n] = best;
+      best = lengths[n] > best ? lengths[n] : best;
+      up_to[n] = best;
     }
     best = 0;
     for (std::int32_t n = last; n >= first; --n) {
-      best = std::max(best, table.lengths[n]);
-      table.down_from[n] = best;
+      best = lengths[n] > best ? lengths[n] : best;
+      down_from[n] = best;
     }
-    table.maxima[0][block] = best;
+    maxima[block] = best;
   }
 }
 
-constexpr void take_levels(CycleTable& table) {
-  for (std::int32_t level = 1; level < CycleTable::kLevels; ++level) {
-    const std::int32_t half = 1 << (level - 1);
-    for (std::int32_t first = 0; first + 2 * half <= kBlocks; ++first) {
-      table.maxima[level][first] =
-          std::max(table.maxima[level - 1][first], table.maxima[level - 1][first + half]);
-    }
+constexpr void take_level(const std::int16_t* below, std::int16_t* level, std::int32_t half) {
+  for (std::int32_t first = 0; first + 2 * half <= kBlocks; ++first) {
+    level[first] = std::max(below[first], below[first + half]);
   }
 }
 
 constexpr CycleTable make_table() {
   CycleTable table{};
-  table.lengths = walk_all();
-  take_block_maxima(table);
-  take_levels(table);
+  walk_all(table.lengths.data());
+  take_block_maxima(table.lengths.data(), table.up_to.data(), table.down_from.data(),
+                    table.maxima[0].data());
+  for (std::int32_t level = 1; level < CycleTable::kLevels; ++level) {
+    take_level(table.maxima[level - 1].data(), table.maxima[level].data(), 1 << (level - 1));
+  }
   return table;
 }
 
