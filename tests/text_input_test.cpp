@@ -223,7 +223,7 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       "4:\n",
       ":5\n",
       std::string("1 2\n\x1A") + "3 4\n",
-      std::string("1\0 2\n") + "5 6\n",
+      std::string("1\0 2\n5 6\n", 9),
       "1 2\r\r\n3 4\n",
       "\t 5\t\r6\r\n",
       long_token + " 8\n",

@@ -12,7 +12,7 @@ constexpr std::uint32_t kLongestInteger = 11;
 // "00" to "99": one division by 100 gives two digits.
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
-  for (std::uint32_t n = 0; n < 100; ++n) {
+  for (std::size_t n = 0; n < 100; ++n) {
     pairs[2 * n] = static_cast<char>('0' + n / 10);
     pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
   }
@@ -29,9 +29,10 @@ char* put_digits(char* end, std::uint32_t magnitude) {
     end[1] = kDigitPairs[pair + 1];
   }
   if (magnitude >= 10) {
+    const std::size_t pair = 2 * std::size_t{magnitude};
     end -= 2;
-    end[0] = kDigitPairs[2 * magnitude];
-    end[1] = kDigitPairs[2 * magnitude + 1];
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
   } else {
     *--end = static_cast<char>('0' + magnitude);
   }
