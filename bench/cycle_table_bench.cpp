@@ -1,10 +1,8 @@
-// What a range costs once its pair is read, the first time (nothing learned
-// yet) and on a table that has learned everything; and what token
-// conversion costs.
+// What a range costs once its pair is read, and what a token costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -17,23 +15,6 @@ namespace cyclemax {
 namespace {
 
 using Range = std::pair<std::int16_t, std::int16_t>;
-
-// The table starts empty every time, in memory already paged in: the cost
-// of fresh pages shows in a whole run's figures instead.
-void first_pair(benchmark::State& state, std::int16_t low, std::int16_t high) {
-  auto table = std::make_unique<CycleTable>();
-  for (auto _ : state) {
-    state.PauseTiming();
-    *table = CycleTable{};
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(table->largest_cycle_length(low, high));
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK_CAPTURE(first_pair, one_one, 1, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(first_pair, one_to_10000, 1, 10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(first_pair, one_to_32767, 1, 32767)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(first_pair, widest, -32768, 32767)->Unit(benchmark::kMicrosecond);
 
 // Ranges with both ends drawn from low..high, or of width at most `width`.
 std::vector<Range> ranges(int low, int high, int width) {
@@ -65,25 +46,24 @@ std::vector<Range> of_width(int width) {
   return drawn;
 }
 
-void learned(benchmark::State& state, const std::vector<Range>& asked) {
-  auto table = std::make_unique<CycleTable>();
-  (void)table->largest_cycle_length(-32768, 32767);
+void range(benchmark::State& state, const std::vector<Range>& asked) {
   std::size_t next = 0;
   for (auto _ : state) {
     const auto& [from, to] = asked[next];
-    benchmark::DoNotOptimize(table->largest_cycle_length(from, to));
+    benchmark::DoNotOptimize(kCycleTable.largest_cycle_length(from, to));
     next = (next + 1) % asked.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(learned, narrow, ranges(1, 10000, 9));
-BENCHMARK_CAPTURE(learned, random_10000, ranges(1, 10000, 0));
-BENCHMARK_CAPTURE(learned, random_32767, ranges(1, 32767, 0));
-BENCHMARK_CAPTURE(learned, one_to_10000, std::vector<Range>{{1, 10000}});
-BENCHMARK_CAPTURE(learned, width_1, of_width(1));
-BENCHMARK_CAPTURE(learned, width_10, of_width(10));
-BENCHMARK_CAPTURE(learned, width_100, of_width(100));
-BENCHMARK_CAPTURE(learned, width_1000, of_width(1000));
+BENCHMARK_CAPTURE(range, narrow, ranges(1, 10000, 9));
+BENCHMARK_CAPTURE(range, random_10000, ranges(1, 10000, 0));
+BENCHMARK_CAPTURE(range, random_32767, ranges(1, 32767, 0));
+BENCHMARK_CAPTURE(range, one_to_10000, std::vector<Range>{{1, 10000}});
+BENCHMARK_CAPTURE(range, widest, std::vector<Range>{{-32768, 32767}});
+BENCHMARK_CAPTURE(range, width_1, of_width(1));
+BENCHMARK_CAPTURE(range, width_10, of_width(10));
+BENCHMARK_CAPTURE(range, width_100, of_width(100));
+BENCHMARK_CAPTURE(range, width_1000, of_width(1000));
 
 void convert(benchmark::State& state) {
   constexpr std::string_view kTokens[] = {"1",    "10",    "100",   "200",         "9999",
@@ -100,6 +80,26 @@ void convert(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(convert);
+
+// Tokens read where they lie in the buffer, as nearly every token is: no
+// refill, no copy.
+void token_in_buffer(benchmark::State& state) {
+  constexpr std::string_view kLines = "1 10\n100 200\n9999 32767\n-5 65535\n";
+  constexpr int kTokens = 8;
+  IoResult result;
+  TextInput in;
+  in.result = &result;
+  std::memcpy(in.buffer, kLines.data(), kLines.size());
+  in.end = static_cast<std::uint32_t>(kLines.size());
+  for (auto _ : state) {
+    in.position = 0;
+    for (int k = 0; k < kTokens; ++k) {
+      benchmark::DoNotOptimize(in.read_integer());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kTokens);
+}
+BENCHMARK(token_in_buffer);
 
 }  // namespace
 }  // namespace cyclemax

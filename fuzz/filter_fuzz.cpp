@@ -8,7 +8,6 @@
 // bytes (one chunk of input).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,7 +16,6 @@
 
 #include "check.h"
 #include "fake_platform.h"
-#include "queries/cycle_table.h"
 #include "queries/query_loop.h"
 #include "reference.h"
 #include "textio/error_stop.h"
@@ -129,15 +127,13 @@ void check_run(const Script& script, std::string_view output, std::uint32_t stat
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cyclemax;
   static StandardStreams streams;
-  // A table of its own for each input, so a finding replays alone.
-  const auto table = std::make_unique<CycleTable>();
   const fuzzing::Script script = fuzzing::decode(data, size);
   fake::reset();
   fake::script_input(script.reads, script.console);
   bind_standard_streams(streams);
   std::uint32_t status = 0;
   try {
-    run_queries(streams, *table);
+    run_queries(streams);
   } catch (const fake::ProcessExit& exit) {
     status = exit.status;
     fuzzing::require(status != 0, "a stop never ends with status 0");

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "queries/cycle_table.h"
 #include "queries/query_loop.h"
 #include "textio/error_stop.h"
 #include "textio/standard_streams.h"
@@ -12,9 +11,6 @@ namespace {
 
 // Static for the whole run: nothing is allocated while pairs are answered.
 cyclemax::StandardStreams streams;
-// One table for every pair: a cycle length is the same whichever pair asks
-// for it, so what one pair learned answers the later ones without new walks.
-cyclemax::CycleTable table;
 
 constexpr std::string_view kHelp[] = {
     "Usage: cyclemax < PAIRS",
@@ -106,6 +102,6 @@ int main(int argc, char* argv[]) {
   if (argc > 1) {
     take_arguments(std::span(argv + 1, static_cast<std::size_t>(argc - 1)));
   }
-  cyclemax::run_queries(streams, table);
+  cyclemax::run_queries(streams);
   cyclemax::end_normally();
 }

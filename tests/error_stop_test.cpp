@@ -8,7 +8,6 @@
 
 #include "expected_report.h"
 #include "fake_platform.h"
-#include "queries/cycle_table.h"
 #include "queries/query_loop.h"
 #include "textio/standard_streams.h"
 
@@ -25,13 +24,12 @@ struct LoopRun {
 
 LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
   static StandardStreams streams;
-  static CycleTable table;
   fake::reset();
   fake::script_input({{input}});
   fake::script_output(output);
   bind_standard_streams(streams);
   try {
-    run_queries(streams, table);
+    run_queries(streams);
   } catch (const fake::ProcessExit& exit) {
     return {fake::written(), exit.status, fake::errors_written()};
   }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fake_platform.h"
@@ -141,6 +144,106 @@ TEST(TextInput, PipeGathersUntilFullOrEnded) {
   in.refill();
   EXPECT_EQ(in.end, 256U);
   EXPECT_EQ(fake::read_requests(), std::vector<std::uint32_t>{256});
+}
+
+// Everything one run of operations shows: what each gave and where it left
+// the input, the failure left, and the reads it made. A failure ends
+// nothing here: the operations after it must agree too.
+struct Observed {
+  std::vector<int> results;
+  std::uint16_t failure;
+  std::vector<std::uint32_t> reads;
+  bool operator==(const Observed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Observed& seen) {
+  out << "results";
+  for (const int r : seen.results) {
+    out << " " << r;
+  }
+  out << "; failure " << seen.failure << "; reads";
+  for (const std::uint32_t r : seen.reads) {
+    out << " " << r;
+  }
+  return out;
+}
+
+Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_at_a_time) {
+  fake::reset();
+  fake::script_input(reads, console);
+  IoResult result;
+  TextInput in;
+  in.bind(platform::standard_input(), result);
+  Observed seen{{}, 0, {}};
+  for (const char op : std::string_view("eiileiileiile")) {
+    switch (op) {
+      case 'i':
+        seen.results.push_back(byte_at_a_time ? in.read_integer_at_any_byte() : in.read_integer());
+        break;
+      case 'l':
+        in.skip_line();
+        break;
+      default:
+        seen.results.push_back(in.at_end() ? 1 : 0);
+    }
+    // Where each operation leaves the input, too: the next one starts there.
+    seen.results.push_back(static_cast<int>(in.position));
+  }
+  seen.failure = result.number;
+  seen.reads = fake::read_requests();
+  return seen;
+}
+
+// A token taken where it lies in the buffer must be the token the
+// byte-at-a-time path takes, wherever the 256-byte edge falls: before it,
+// inside it, on its sign or prefix, on the whitespace that ends it or on a
+// line end; and on a console, wherever one read ends and the next begins.
+TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
+  const std::string long_token(255, '7');
+  // At most one bad token each, and that one last: after a failure the
+  // operations do nothing.
+  const std::string texts[] = {
+      "12345 678\n",
+      "-7 +0\r\n9 9\n",
+      "$1F %101 &17\n",
+      "-$10 $FFFFFFFF\n",
+      "999999999 1000000000 4294967295\n",
+      "2147483647 -2147483648 2147483648\n",
+      "1 -2147483649\n",
+      "-\n",
+      "+ 1\n",
+      "$\n",
+      "12abc\n",
+      "1e3\n",
+      "0x10\n",
+      "1\f10\n",
+      "1\v2\n",
+      // The bytes just past the digits: '/' before '0', ':' after '9'.
+      "1/2\n",
+      "4:\n",
+      ":5\n",
+      std::string("1 2\n\x1A") + "3 4\n",
+      std::string("1\0 2\n5 6\n", 9),
+      "1 2\r\r\n3 4\n",
+      "\t 5\t\r6\r\n",
+      long_token + " 8\n",
+      long_token + "9 8\n",
+      "00000000000000000000012 3\n",
+  };
+
+  for (const std::string& text : texts) {
+    for (std::size_t pad = 256 - std::min<std::size_t>(256, text.size() + 2); pad <= 258; ++pad) {
+      const std::string input = std::string(pad, ' ') + text;
+      const std::vector<fake::Read> whole = {{input}};
+      EXPECT_EQ(observe(whole, false, false), observe(whole, false, true))
+          << "pipe, " << pad << " spaces, then: " << text;
+    }
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+      const std::vector<fake::Read> chunks = {{text.substr(0, split)}, {text.substr(split)}};
+      EXPECT_EQ(observe(chunks, true, false), observe(chunks, true, true))
+          << "console, read ends after " << split << " bytes of: " << text;
+    }
+  }
 }
 
 }  // namespace

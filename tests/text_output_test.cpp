@@ -67,6 +67,30 @@ TEST_F(TextOutputTest, LongStatementGoesOutInOrderInSeveralCalls) {
   EXPECT_EQ(result.number, 0);
 }
 
+// A number or a line end is appended whole where it fits and a byte at a
+// time where it does not; either way the buffer goes out exactly when it is
+// full and a byte remains, wherever in the text that falls.
+TEST_F(TextOutputTest, TextAcrossTheBufferEdgeGoesOutIn256ByteCalls) {
+  const std::int32_t values[] = {INT32_MIN, -32768, 12345, 99, 7, 0, 1000000000};
+  for (const std::int32_t value : values) {
+    for (std::uint32_t held = 240; held <= kStreamBufferSize; ++held) {
+      fake::reset();
+      // One-digit numbers fill the buffer without flushing it.
+      for (std::uint32_t k = 0; k < held; ++k) {
+        out.write_integer(1);
+      }
+      out.write_integer(value);
+      out.write_line_end();
+      const std::string text = std::string(held, '1') + std::to_string(value) + "\r\n";
+      std::vector<std::string> expected;
+      for (std::size_t at = 0; at < text.size(); at += kStreamBufferSize) {
+        expected.push_back(text.substr(at, kStreamBufferSize));
+      }
+      EXPECT_EQ(fake::write_calls(), expected) << held << " bytes held, then " << value;
+    }
+  }
+}
+
 TEST_F(TextOutputTest, CharactersFlushBeforeTheLastByte) {
   for (int i = 0; i < 300; ++i) {
     out.write_char('x');

@@ -3,71 +3,99 @@
 #include <algorithm>
 
 namespace cyclemax {
+namespace {
 
-void CycleTable::walk(std::int16_t n) {
-  steps_ = 1;
-  path_[1] = static_cast<std::uint64_t>(n);
-  if (n < 1) {
-    return;
+using Numbers = CycleTable::Numbers;
+
+constexpr std::int32_t kLargest = CycleTable::kLargestStored;
+constexpr std::int32_t kBlockSize = CycleTable::kBlockSize;
+constexpr std::int32_t kBlocks = CycleTable::kBlocks;
+// No walk from a 16-bit starting number has more than 308 terms.
+constexpr std::int32_t kPathCapacity = 512;
+
+// The tables are built through plain pointers: a compiler counts every call
+// it evaluates, and an element access through std::array is one.
+
+// Walks n up to the first term whose length is known, then gives every
+// stored term on the way its length, counting back from that one. Terms
+// stay positive, and 32 bits hold the highest any 16-bit start reaches
+// (121012864).
+constexpr void walk(std::int16_t* lengths, std::uint32_t* path, std::int32_t n) {
+  std::int32_t steps = 0;
+  auto term = static_cast<std::uint32_t>(n);
+  while (term > kLargest || lengths[term] == 0) {
+    path[steps++] = term;
+    term = term % 2 == 0 ? term / 2 : 3 * term + 1;
   }
-  // Every positive walk ends at 1 or at a term whose own walk did, so with 1
-  // known a walk needs no test for 1 of its own. Set here rather than in a
-  // constructor, which would make start-up touch every page of the table.
-  lengths_[1] = 1;
-  // Terms stay positive, and 64 bits hold the highest any 16-bit start
-  // reaches (121012864) many times over.
-  std::uint64_t current = path_[1];
-  std::int32_t s = 1;
-  while (!known(current)) {
-    // Odd and even come in no pattern a branch could learn; select instead.
-    const std::uint64_t odd = 0U - (current & 1U);
-    current = ((3 * current + 1) & odd) | ((current >> 1) & ~odd);
-    path_[++s] = current;
-  }
-  std::int32_t length = lengths_[current];
-  for (std::int32_t k = s - 1; k >= 1; --k) {
+  std::int16_t length = lengths[term];
+  while (steps > 0) {
     ++length;
-    const std::uint64_t term = path_[k];
-    if (term <= kLargestStored) {
-      lengths_[term] = static_cast<std::int16_t>(length);
+    const std::uint32_t earlier = path[--steps];
+    if (earlier <= kLargest) {
+      lengths[earlier] = length;
     }
   }
-  steps_ = s;
 }
 
-void CycleTable::learn_block(std::int32_t block) {
-  const std::int32_t first = block * kBlockSize;
-  const std::int32_t last = first + kBlockSize - 1;
-  // 0 has no length and is never walked; it only sits in block 0.
-  for (std::int32_t n = first < 1 ? 1 : first; n <= last; ++n) {
-    if (lengths_[n] == 0) {
-      walk(static_cast<std::int16_t>(n));
+constexpr void walk_all(std::int16_t* lengths) {
+  std::uint32_t path[kPathCapacity]{};
+  // Every walk ends at 1 or at a term whose own walk did.
+  lengths[1] = 1;
+  for (std::int32_t n = 2; n <= kLargest; ++n) {
+    if (lengths[n] == 0) {
+      walk(lengths, path, n);
     }
   }
-  std::int16_t best = 0;
-  for (std::int32_t n = first; n <= last; ++n) {
-    best = std::max(best, lengths_[n]);
-    up_to_[n] = best;
-  }
-  best = 0;
-  for (std::int32_t n = last; n >= first; --n) {
-    best = std::max(best, lengths_[n]);
-    down_from_[n] = best;
-  }
-  maxima_[0][block] = up_to_[last];
 }
 
-std::int16_t CycleTable::learn_maximum(std::int32_t level, std::int32_t first) {
-  if (level == 0) {
-    learn_block(first);
-  } else {
-    maxima_[level][first] = std::max(block_maximum(level - 1, first),
-                                     block_maximum(level - 1, first + (1 << (level - 1))));
+constexpr void take_block_maxima(const std::int16_t* lengths, std::int16_t* up_to,
+                                 std::int16_t* down_from, std::int16_t* maxima) {
+  for (std::int32_t block = 0; block < kBlocks; ++block) {
+    const std::int32_t first = block * kBlockSize;
+    const std::int32_t last = first + kBlockSize - 1;
+    std::int16_t best = 0;
+    for (std::int32_t n = first; n <= last; ++n) {
+      best = lengths[n] > best ? lengths[n] : best;
+      up_to[n] = best;
+    }
+    best = 0;
+    for (std::int32_t n = last; n >= first; --n) {
+      best = lengths[n] > best ? lengths[n] : best;
+      down_from[n] = best;
+    }
+    maxima[block] = best;
   }
-  return maxima_[level][first];
 }
 
-std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) {
+constexpr void take_level(const std::int16_t* below, std::int16_t* level, std::int32_t half) {
+  for (std::int32_t first = 0; first + 2 * half <= kBlocks; ++first) {
+    level[first] = std::max(below[first], below[first + half]);
+  }
+}
+
+constexpr CycleTable make_table() {
+  CycleTable table{};
+  walk_all(table.lengths.data());
+  take_block_maxima(table.lengths.data(), table.up_to.data(), table.down_from.data(),
+                    table.maxima[0].data());
+  for (std::int32_t level = 1; level < CycleTable::kLevels; ++level) {
+    take_level(table.maxima[level - 1].data(), table.maxima[level].data(), 1 << (level - 1));
+  }
+  return table;
+}
+
+}  // namespace
+
+constexpr CycleTable kCycleTable = make_table();
+
+static_assert(kCycleTable.lengths[1] == 1);
+static_assert(kCycleTable.lengths[22] == 16);
+static_assert(kCycleTable.lengths[27] == 112);
+static_assert(kCycleTable.lengths[26623] == 308);
+static_assert(*std::max_element(kCycleTable.lengths.begin(), kCycleTable.lengths.end()) == 308);
+static_assert(kCycleTable.maxima[CycleTable::kLevels - 1][0] == 308);
+
+std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) const {
   if (high < 1) {
     return 1;
   }
@@ -75,21 +103,18 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   const std::int32_t to = high;
   const std::int32_t first_block = from / kBlockSize;
   const std::int32_t last_block = to / kBlockSize;
-  // Learning a block's maximum learns the block.
-  (void)block_maximum(0, first_block);
   if (first_block == last_block) {
-    return *std::max_element(lengths_.begin() + from, lengths_.begin() + to + 1);
+    return *std::max_element(lengths.begin() + from, lengths.begin() + to + 1);
   }
-  (void)block_maximum(0, last_block);
-  std::int16_t best = std::max(down_from_[from], up_to_[to]);
+  std::int16_t best = std::max(down_from[from], up_to[to]);
   // The blocks between the two ends, as two runs of 2^level blocks that may
   // overlap.
   const std::int32_t count = last_block - first_block - 1;
   if (count > 0) {
     const auto level =
         static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(count))) - 1;
-    best = std::max({best, block_maximum(level, first_block + 1),
-                     block_maximum(level, last_block - (1 << level))});
+    best =
+        std::max({best, maxima[level][first_block + 1], maxima[level][last_block - (1 << level)]});
   }
   return best;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "queries/cycle_table.h"
 #include "textio/error_stop.h"
 
 namespace cyclemax {
@@ -12,7 +13,7 @@ constexpr std::int16_t hold(std::int32_t value) { return static_cast<std::int16_
 
 }  // namespace
 
-void run_queries(StandardStreams& streams, CycleTable& table) {
+void run_queries(StandardStreams& streams) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
   while (!in.at_end()) {
@@ -33,7 +34,7 @@ void run_queries(StandardStreams& streams, CycleTable& table) {
       second = first;
       first = low;
     }
-    const std::int16_t max = table.largest_cycle_length(first, second);
+    const std::int16_t max = kCycleTable.largest_cycle_length(first, second);
 
     out.write_char(' ');
     out.write_integer(max);

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 
-#include "queries/cycle_table.h"
 #include "textio/standard_streams.h"
 
 namespace cyclemax {
 
 // Answers every pair on the input, one line each; returns when the input
 // ends and stops the process on any failure.
-void run_queries(StandardStreams& streams, CycleTable& table);
+void run_queries(StandardStreams& streams);
 
 }  // namespace cyclemax

@@ -40,6 +40,13 @@ struct TextInput {
   bool at_end();
 
   [[nodiscard]] bool exhausted() const { return position >= end; }
+
+  // read_integer a byte at a time, refilling wherever the buffer ends: the
+  // reference for the path that takes a token where it lies.
+  std::int32_t read_integer_at_any_byte();
+  // The same token when it lies whole in the buffer, taken where it lies;
+  // false, with nothing taken, when it does not.
+  bool read_integer_in_buffer(std::int32_t& value);
 };
 
 }  // namespace cyclemax

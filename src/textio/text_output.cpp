@@ -1,6 +1,45 @@
 #include "textio/text_output.h"
 
+#include <array>
+#include <cstring>
+
 namespace cyclemax {
+namespace {
+
+// "-2147483648"
+constexpr std::uint32_t kLongestInteger = 11;
+
+// "00" to "99": one division by 100 gives two digits.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+// Puts the decimal digits of magnitude just before `end`; returns the first.
+char* put_digits(char* end, std::uint32_t magnitude) {
+  while (magnitude >= 100) {
+    const std::uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  }
+  if (magnitude >= 10) {
+    const std::size_t pair = 2 * std::size_t{magnitude};
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+}  // namespace
 
 void TextOutput::bind(platform::Handle output, IoResult& failures) {
   handle = output;
@@ -9,6 +48,13 @@ void TextOutput::bind(platform::Handle output, IoResult& failures) {
 }
 
 void TextOutput::append(std::string_view bytes) {
+  // What fits goes in at once; the byte-at-a-time path below gives the same
+  // bytes and flushes wherever the buffer fills.
+  if (bytes.size() <= kStreamBufferSize - position) {
+    std::memcpy(buffer + position, bytes.data(), bytes.size());
+    position += static_cast<std::uint32_t>(bytes.size());
+    return;
+  }
   for (const char byte : bytes) {
     if (position == kStreamBufferSize) {
       flush();
@@ -29,16 +75,21 @@ void TextOutput::write_integer(std::int32_t value) {
   if (value < 0) {
     magnitude = 0U - magnitude;
   }
-  char text[11];
-  std::uint32_t start = sizeof text;
-  do {
-    text[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  // Formatted aside with room after it, so that when the buffer has room
+  // for the longest text any text moves in as one block of that size.
+  char text[2 * kLongestInteger]{};
+  char* const last = text + kLongestInteger;
+  char* first = put_digits(last, magnitude);
   if (value < 0) {
-    text[--start] = '-';
+    *--first = '-';
   }
-  append(std::string_view(text + start, sizeof text - start));
+  const auto size = static_cast<std::uint32_t>(last - first);
+  if (kLongestInteger <= kStreamBufferSize - position) {
+    std::memcpy(buffer + position, first, kLongestInteger);
+    position += size;
+  } else {
+    append(std::string_view(first, size));
+  }
 }
 
 void TextOutput::write_char(char byte) {
