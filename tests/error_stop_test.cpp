@@ -75,6 +75,19 @@ TEST(ErrorStop, WritesThatFallShort) {
       // The report's first line fails: the rest is not written, and the
       // status is still the number reported.
       {"report cut short", "1 x\n", {.capacity = 10}, "Runtime er", kInvalidNumber},
+      // A write that takes nothing once stops the report there for good,
+      // though the output works again: no line nor line end after it.
+      {"report's first write fails once", "1 x\n", {.failing_call = 1}, "", kInvalidNumber},
+      {"report's second line fails once",
+       "1 x\n",
+       {.failing_call = 2},
+       "Runtime error 106 at 0x00401020\r\n",
+       kInvalidNumber},
+      {"report's empty last line fails once",
+       "1 x\n",
+       {.failing_call = 4},
+       "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n",
+       kInvalidNumber},
       // An output that recovers lets the report tell which statement failed.
       {"echo fails once",
        "1 10\n",
