@@ -42,6 +42,7 @@ void expect_same_bytes(const std::string& actual, const std::string& expected) {
 
 constexpr const char* kEndTest = "00401010";
 constexpr const char* kRead = "00401020";
+constexpr const char* kEcho = "00401030";
 
 // A run of 10000 starting numbers alone: more lines than any pipe holds.
 void pairs_one_to_ten_thousand(std::string& input, std::string& expected) {
@@ -94,6 +95,7 @@ TEST_P(Answers, PairsGiveTheirLines) {
     const Outcome run = run_cyclemax(c.input, GetParam());
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.exit_status, 0) << c.name;
+    EXPECT_EQ(run.errors, "") << c.name;
   }
 }
 
@@ -125,6 +127,7 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     Sink sink;
     std::string output;
     int status;
+    std::string errors;  // only a report that could not reach standard output
     bool under_runner_too = true;
   };
   // Under Wine, a closed descriptor and a directory both read as error 1
@@ -134,52 +137,55 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
   const int closed_input = under_runner() ? 1 : 6;
   const int directory_input = under_runner() ? 1 : 5;
   const int hung_up_input = under_runner() ? 152 : 161;
+  const std::string echo_failed = expected_report(101, kEcho);
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
-       "1 10 20\r\n" + expected_report(106, kRead), 106},
+       "1 10 20\r\n" + expected_report(106, kRead), 106, ""},
       {"empty line after the last pair", "1 10\n\n", Source::file, Sink::pipe,
-       "1 10 20\r\n" + expected_report(106, kRead), 106},
-      {"second number missing", "1", Source::file, Sink::pipe, expected_report(106, kRead), 106},
+       "1 10 20\r\n" + expected_report(106, kRead), 106, ""},
+      {"second number missing", "1", Source::file, Sink::pipe, expected_report(106, kRead), 106,
+       ""},
       {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe,
-       expected_report(106, kRead), 106},
+       expected_report(106, kRead), 106, ""},
       // 0x1A and NUL are bytes of a token like any other but whitespace.
       {"end mark right after the second number", "1 10\x1A\n2 3\n", Source::pipe, Sink::pipe,
-       expected_report(106, kRead), 106},
+       expected_report(106, kRead), 106, ""},
       {"end mark between the numbers", "1 \x1A 10\n", Source::pipe, Sink::pipe,
-       expected_report(106, kRead), 106},
+       expected_report(106, kRead), 106, ""},
       {"end mark after whitespace at a line's start", "1 10\n \x1A\n", Source::pipe, Sink::pipe,
-       "1 10 20\r\n" + expected_report(106, kRead), 106},
+       "1 10 20\r\n" + expected_report(106, kRead), 106, ""},
       {"NUL inside a number",
        "1 1\0"
        "0\n"s,
-       Source::pipe, Sink::pipe, expected_report(106, kRead), 106},
+       Source::pipe, Sink::pipe, expected_report(106, kRead), 106, ""},
       {"NUL between the numbers", "1 \0 10\n"s, Source::pipe, Sink::pipe,
-       expected_report(106, kRead), 106},
+       expected_report(106, kRead), 106, ""},
       {"standard input closed", "", Source::closed, Sink::pipe,
-       expected_report(closed_input, kEndTest), closed_input},
+       expected_report(closed_input, kEndTest), closed_input, ""},
       {"standard input a directory", "", Source::directory, Sink::pipe,
-       expected_report(directory_input, kEndTest), directory_input},
-      {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101},
-      {"standard output full", "1 10\n", Source::file, Sink::full, "", 101},
-      {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101},
+       expected_report(directory_input, kEndTest), directory_input, ""},
+      {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101, echo_failed},
+      {"standard output full", "1 10\n", Source::file, Sink::full, "", 101, echo_failed},
+      // A reader that has gone wants nothing more, as with any filter.
+      {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101, ""},
       {"standard input open only for writing", "", Source::write_only, Sink::pipe,
-       expected_report(6, kEndTest), 6},
+       expected_report(6, kEndTest), 6, ""},
       {"standard input a terminal whose other end has closed", "", Source::hung_up_terminal,
-       Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input},
+       Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input, ""},
       // The failed read comes first and is the one reported, at the read
       // statement whose line it cut; nothing of that pair is echoed. Wine
       // fails the first read of a hung-up terminal and drops what it held.
       {"terminal hangs up in the rest of a line", "1 2 junk", Source::hung_up_terminal, Sink::pipe,
-       expected_report(161, kRead), 161, false},
+       expected_report(161, kRead), 161, "", false},
       {"terminal hangs up after a bad number", "1 x", Source::hung_up_terminal, Sink::pipe,
-       expected_report(161, kRead), 161, false},
+       expected_report(161, kRead), 161, "", false},
       {"terminal hangs up after a whole line", "1 2\n", Source::hung_up_terminal, Sink::pipe,
-       "1 2 2\r\n" + expected_report(161, kEndTest), 161, false},
+       "1 2 2\r\n" + expected_report(161, kEndTest), 161, "", false},
       // The limit lets 12 bytes out: the first line and 3 bytes of the echo.
       // A file-size limit would also stop Wine writing its own files, so the
       // row cannot run under it.
       {"file-size limit reached", "1 10\n100 200\n", Source::file, Sink::size_limited,
-       "1 10 20\r\n100", 101, false},
+       "1 10 20\r\n100", 101, echo_failed, false},
   };
   for (const Case& c : cases) {
     if (!c.under_runner_too && under_runner()) {
@@ -189,6 +195,7 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_status, c.status) << c.name;
+    EXPECT_EQ(run.errors, c.errors) << c.name;
   }
 }
 
@@ -416,10 +423,137 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
   }
 }
 
+// Lines meant for people end as the system's own tools expect.
+std::string user_line_end() { return under_runner() ? "\r\n" : "\n"; }
+
+std::string user_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + user_line_end();
+  }
+  return text;
+}
+
+// Any argument but a lone --help or --version: one line of warning, then the
+// run goes as it does without arguments, to the byte and the status.
 TEST(EndToEnd, ArgumentsAreIgnored) {
   const Outcome run = run_cyclemax("1 10\n", Source::file, Sink::pipe, {"--help", "-x", "5"});
   EXPECT_EQ(run.output, "1 10 20\r\n");
   EXPECT_EQ(run.exit_status, 0);
+  const std::string notice =
+      user_text({"cyclemax: arguments are ignored; pairs are read from standard input"});
+  EXPECT_EQ(run.errors, notice);
+
+  std::vector<std::vector<std::string>> argument_lists = {
+      {"pairs.txt"}, {"--version", "--help"}, {"--HELP"}, {"--help=all"}, {"-"}, {""}, {"/?", "x"},
+  };
+  if (!under_runner()) {
+    // Asks for help only at a Windows prompt.
+    argument_lists.push_back({"/?"});
+  }
+  const std::string inputs[] = {"1 10\n100 200\n", "1 10\n1 x\n", ""};
+  for (const std::string& input : inputs) {
+    const Outcome plain = run_cyclemax(input, Source::pipe);
+    EXPECT_EQ(plain.errors, "") << input;
+    for (const auto& arguments : argument_lists) {
+      const Outcome given = run_cyclemax(input, Source::pipe, Sink::pipe, arguments);
+      EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;
+      EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
+      EXPECT_EQ(given.errors, notice) << arguments[0] << " on " << input;
+    }
+  }
+}
+
+// A lone --help or --version is answered at once; the pairs waiting in a
+// pipe that is still open are left unread.
+TEST(EndToEnd, HelpAndVersionReadNothing) {
+  const std::string version = user_text(
+      {"cyclemax " CYCLEMAX_VERSION, "Copyright (c) 2026 The cyclemax authors", "License: MIT."});
+  const std::string waiting = "1 10\n";
+  const Outcome help = run_cyclemax(waiting, Source::open_pipe, Sink::pipe, {"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.errors, "");
+  EXPECT_EQ(help.unread, waiting);
+  EXPECT_TRUE(help.output.starts_with("Usage: cyclemax < PAIRS" + user_line_end())) << help.output;
+  EXPECT_TRUE(
+      help.output.ends_with("Full documentation: man cyclemax, and the README." + user_line_end()))
+      << help.output;
+  for (const char* option : {"--version", "--help", "Ctrl-D", "Ctrl-Z", "106", "101"}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  }
+  // Every line has the same end: a CR only before an LF, and only under
+  // Windows.
+  std::size_t line_feeds = 0;
+  for (std::size_t at = 0; at < help.output.size(); ++at) {
+    if (help.output[at] == '\n') {
+      ++line_feeds;
+      EXPECT_EQ(at > 0 && help.output[at - 1] == '\r', under_runner()) << "line end at " << at;
+    } else if (help.output[at] == '\r') {
+      EXPECT_TRUE(at + 1 < help.output.size() && help.output[at + 1] == '\n') << "CR at " << at;
+    }
+  }
+  EXPECT_GT(line_feeds, 10U);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  std::vector<Case> cases = {{"version", {"--version"}, version}};
+  if (under_runner()) {
+    // The Windows prompt's way of asking.
+    cases.push_back({"slash question", {"/?"}, help.output});
+  }
+  for (const Case& c : cases) {
+    const Outcome run = run_cyclemax(waiting, Source::open_pipe, Sink::pipe, c.arguments);
+    EXPECT_EQ(run.output, c.output) << c.name;
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+    EXPECT_EQ(run.errors, "") << c.name;
+    EXPECT_EQ(run.unread, waiting) << c.name;
+  }
+}
+
+// A text that cannot be written is said on standard error, as any command
+// says a failed write, and the status is 1; a reader that has gone is told
+// nothing.
+TEST(EndToEnd, TextsThatCannotBeWritten) {
+  struct Case {
+    const char* name;
+    const char* argument;
+    Sink sink;
+    std::string output;
+    std::string errors;  // the cause in the system's own words, natively
+    bool under_runner_too = true;
+  };
+  const Case cases[] = {
+      {"help to a full device", "--help", Sink::full, "",
+       "cyclemax: write error: No space left on device"},
+      {"version to a closed output", "--version", Sink::closed, "",
+       "cyclemax: write error: Bad file descriptor"},
+      {"help to a reader that has gone", "--help", Sink::broken_pipe, "", ""},
+      // The limit lets 12 bytes out.
+      {"version past a file-size limit", "--version", Sink::size_limited,
+       std::string("cyclemax " CYCLEMAX_VERSION).substr(0, 12),
+       "cyclemax: write error: File too large", false},
+  };
+  for (const Case& c : cases) {
+    if (!c.under_runner_too && under_runner()) {
+      continue;
+    }
+    const Outcome run = run_cyclemax("1 10\n", Source::open_pipe, c.sink, {c.argument});
+    EXPECT_EQ(run.exit_status, 1) << c.name;
+    EXPECT_EQ(run.output, c.output) << c.name;
+    EXPECT_EQ(run.unread, "1 10\n") << c.name;
+    if (c.errors.empty()) {
+      EXPECT_EQ(run.errors, "") << c.name;
+    } else if (under_runner()) {
+      EXPECT_TRUE(run.errors.starts_with("cyclemax: write error: ") &&
+                  run.errors.ends_with(user_line_end()) && run.errors.size() > 26)
+          << c.name << ": " << run.errors;
+    } else {
+      EXPECT_EQ(run.errors, c.errors + user_line_end()) << c.name;
+    }
+  }
 }
 
 }  // namespace

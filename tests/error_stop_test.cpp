@@ -20,6 +20,7 @@ using testing::expected_report;
 struct LoopRun {
   std::string output;
   std::int64_t status;  // -1: the loop returned without a stop
+  std::string errors;
 };
 
 LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
@@ -32,9 +33,9 @@ LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
   try {
     run_queries(streams, table);
   } catch (const fake::ProcessExit& exit) {
-    return {fake::written(), exit.status};
+    return {fake::written(), exit.status, fake::errors_written()};
   }
-  return {fake::written(), -1};
+  return {fake::written(), -1, fake::errors_written()};
 }
 
 TEST(ErrorStop, ReportNamesTheNumberTheStatementAndTheReturnPoint) {
@@ -53,6 +54,9 @@ TEST(ErrorStop, NormalEndReturnsWithoutAStop) {
   EXPECT_EQ(run_loop("").status, -1);
 }
 
+// A report that does not reach standard output goes whole to standard
+// error, unless the reader has gone; one that does leaves standard error
+// alone.
 TEST(ErrorStop, WritesThatFallShort) {
   struct Case {
     const char* name;
@@ -60,50 +64,91 @@ TEST(ErrorStop, WritesThatFallShort) {
     fake::OutputScript output;
     std::string written;
     std::int64_t status;
+    std::string errors;
   };
+  const std::string echo_failed = expected_report(101, "00401030");
   const Case cases[] = {
       // The second echo gets two of its three bytes out; the report cannot
       // be written at all, and the first line stands.
-      {"echo cut short", "1 10\n2 3\n", {.capacity = 11}, "1 10 20\r\n2 ", kShortWrite},
+      {"echo cut short",
+       "1 10\n2 3\n",
+       {.capacity = 11},
+       "1 10 20\r\n2 ",
+       kShortWrite,
+       echo_failed},
       {"echo fails with the device's number",
        "1 10\n2 3\n",
        {.capacity = 11, .error_when_full = 39},
        "1 10 20\r\n2 ",
-       kShortWrite},
-      {"result cut short", "1 10\n", {.capacity = 6}, "1 10 2", kShortWrite},
-      {"short writes that complete are no failure", "1 10\n", {.per_call = 1}, "1 10 20\r\n", -1},
+       kShortWrite,
+       echo_failed},
+      {"echo fails for a reader that has gone",
+       "1 10\n2 3\n",
+       {.capacity = 11, .error_when_full = 232, .reader_gone = true},
+       "1 10 20\r\n2 ",
+       kShortWrite,
+       ""},
+      {"result cut short",
+       "1 10\n",
+       {.capacity = 6},
+       "1 10 2",
+       kShortWrite,
+       expected_report(101, "00401040")},
+      {"short writes that complete are no failure",
+       "1 10\n",
+       {.per_call = 1},
+       "1 10 20\r\n",
+       -1,
+       ""},
       // The report's first line fails: the rest is not written, and the
       // status is still the number reported.
-      {"report cut short", "1 x\n", {.capacity = 10}, "Runtime er", kInvalidNumber},
+      {"report cut short",
+       "1 x\n",
+       {.capacity = 10},
+       "Runtime er",
+       kInvalidNumber,
+       expected_report(106, "00401020")},
       // A write that takes nothing once stops the report there for good,
-      // though the output works again: no line nor line end after it.
-      {"report's first write fails once", "1 x\n", {.failing_call = 1}, "", kInvalidNumber},
+      // though the output works again: no line nor line end after it; the
+      // whole report goes to standard error.
+      {"report's first write fails once",
+       "1 x\n",
+       {.failing_call = 1},
+       "",
+       kInvalidNumber,
+       expected_report(106, "00401020")},
       {"report's second line fails once",
        "1 x\n",
        {.failing_call = 2},
        "Runtime error 106 at 0x00401020\r\n",
-       kInvalidNumber},
+       kInvalidNumber,
+       expected_report(106, "00401020")},
       {"report's empty last line fails once",
        "1 x\n",
        {.failing_call = 4},
        "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n",
-       kInvalidNumber},
+       kInvalidNumber,
+       expected_report(106, "00401020")},
       // An output that recovers lets the report tell which statement failed.
-      {"echo fails once",
-       "1 10\n",
-       {.failing_call = 1},
-       expected_report(101, "00401030"),
-       kShortWrite},
+      {"echo fails once", "1 10\n", {.failing_call = 1}, echo_failed, kShortWrite, ""},
       {"result fails once",
        "1 10\n",
        {.failing_call = 2},
        "1 10" + expected_report(101, "00401040"),
-       kShortWrite},
+       kShortWrite,
+       ""},
+      {"a report that reaches the output",
+       "1 10\n1 x\n",
+       {},
+       "1 10 20\r\n" + expected_report(106, "00401020"),
+       kInvalidNumber,
+       ""},
   };
   for (const Case& c : cases) {
     const LoopRun run = run_loop(c.input, c.output);
     EXPECT_EQ(run.output, c.written) << c.name;
     EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.errors, c.errors) << c.name;
   }
 }
 

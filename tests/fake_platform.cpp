@@ -15,9 +15,11 @@ struct FakeState {
   bool console = false;
   fake::OutputScript output;
   std::string written;
+  std::string errors_written;
   std::vector<std::string> write_calls;
   std::vector<std::uint32_t> read_requests;
   std::uint16_t last_error = 0;
+  bool reader_gone = false;
 };
 
 FakeState& state() {
@@ -27,6 +29,7 @@ FakeState& state() {
 
 constexpr std::uintptr_t kInput = 0;
 constexpr std::uintptr_t kOutput = 1;
+constexpr std::uintptr_t kError = 2;
 
 }  // namespace
 
@@ -43,6 +46,7 @@ void script_input(std::vector<Read> reads, bool console) {
 void script_output(OutputScript script) { state().output = script; }
 
 const std::string& written() { return state().written; }
+const std::string& errors_written() { return state().errors_written; }
 const std::vector<std::string>& write_calls() { return state().write_calls; }
 const std::vector<std::uint32_t>& read_requests() { return state().read_requests; }
 
@@ -53,6 +57,7 @@ namespace platform {
 void prepare_process() {}
 Handle standard_input() { return Handle{kInput}; }
 Handle standard_output() { return Handle{kOutput}; }
+Handle standard_error() { return Handle{kError}; }
 
 bool is_character_device(Handle handle) { return handle.value == kInput && state().console; }
 
@@ -67,6 +72,7 @@ bool read_bytes(Handle /*handle*/, char* buffer, std::uint32_t size, std::uint32
   if (read.error != 0) {
     ++s.next_read;
     s.last_error = read.error;
+    s.reader_gone = false;
     return false;
   }
   // A chunk larger than the request is handed out over several reads.
@@ -79,8 +85,13 @@ bool read_bytes(Handle /*handle*/, char* buffer, std::uint32_t size, std::uint32
   return true;
 }
 
-bool write_bytes(Handle /*handle*/, const char* data, std::uint32_t size, std::uint32_t& count) {
+bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint32_t& count) {
   FakeState& s = state();
+  if (handle.value == kError) {
+    s.errors_written.append(data, size);
+    count = size;
+    return true;
+  }
   if (s.write_calls.size() + 1 == s.output.failing_call) {
     count = 0;
     s.write_calls.emplace_back();
@@ -91,6 +102,7 @@ bool write_bytes(Handle /*handle*/, const char* data, std::uint32_t size, std::u
   if (room == 0 && size > 0 && s.output.error_when_full != 0) {
     count = 0;
     s.last_error = s.output.error_when_full;
+    s.reader_gone = s.output.reader_gone;
     s.write_calls.emplace_back();
     return false;
   }
@@ -100,6 +112,10 @@ bool write_bytes(Handle /*handle*/, const char* data, std::uint32_t size, std::u
 }
 
 std::uint16_t last_error_number() { return state().last_error; }
+bool reader_has_gone() { return state().reader_gone; }
+std::string_view last_error_text() { return {}; }
+std::string_view user_line_end() { return "\n"; }
+bool slash_question_asks_for_help() { return false; }
 
 void exit_process(std::uint32_t status) { throw fake::ProcessExit{status}; }
 

@@ -25,6 +25,9 @@ struct OutputScript {
   // When not 0, the write call of this number (the first is 1) takes
   // nothing; the calls after it take bytes again.
   std::uint32_t failing_call = 0;
+  // A write that fails with error_when_full does so because the reader has
+  // gone.
+  bool reader_gone = false;
 };
 
 struct ProcessExit {
@@ -38,7 +41,9 @@ void script_input(std::vector<Read> reads, bool console = false);
 void script_output(OutputScript script);
 
 // What reached the output, whole and call by call (empty calls included).
+// Standard error takes everything, apart from the output.
 const std::string& written();
+const std::string& errors_written();
 const std::vector<std::string>& write_calls();
 // The sizes asked of each read call.
 const std::vector<std::uint32_t>& read_requests();

@@ -193,6 +193,8 @@ const char* source_name(Source source) {
       return "socket";
     case Source::reset_socket:
       return "reset_socket";
+    case Source::open_pipe:
+      return "open_pipe";
   }
   return "?";
 }
@@ -201,7 +203,9 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
                      const std::vector<std::string>& arguments) {
   prepare_test_process();
   int child_in = -1;
-  int feed = -1;  // our end of an input pipe
+  int feed = -1;       // our end of an input pipe
+  int held_open = -1;  // the write end of an open pipe
+  int left = -1;       // our copy of an open pipe's read end
   switch (source) {
     case Source::file:
       child_in = input_file(input);
@@ -238,6 +242,18 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     case Source::reset_socket:
       child_in = reset_socket(input);
       break;
+    case Source::open_pipe: {
+      int ends[2];
+      make_pipe(ends);
+      // The input fits in the pipe, so it is all there before the start.
+      if (::write(ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        fail("filling the open pipe");
+      }
+      child_in = ends[0];
+      held_open = ends[1];
+      left = ::dup(ends[0]);
+      break;
+    }
   }
 
   int child_out = -1;
@@ -324,6 +340,8 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     feed = -1;
   }
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  int status = 0;
+  bool exited = false;
   while (feed >= 0 || drain >= 0 || errors >= 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
@@ -349,12 +367,24 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     }
     collect(fds[1], drain, outcome.output);
     collect(fds[2], errors, outcome.errors);
+    // A server the program started may keep standard error open long after
+    // the program has ended (Wine's does); by then all it wrote is there.
+    if (feed < 0 && drain < 0 && errors >= 0 && !exited &&
+        ::waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      pollfd rest{errors, POLLIN, 0};
+      while (errors >= 0 && ::poll(&rest, 1, 0) > 0) {
+        collect(rest, errors, outcome.errors);
+      }
+      if (errors >= 0) {
+        ::close(errors);
+        errors = -1;
+      }
+    }
   }
 
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
+  while (!exited) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
       break;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -372,6 +402,17 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   if (captured >= 0) {
     outcome.output = file_contents(captured);
     ::close(captured);
+  }
+  if (left >= 0) {
+    // Only now: the flag is shared with the program's descriptor.
+    set_nonblocking(left);
+    char chunk[4096];
+    ssize_t n = 0;
+    while ((n = ::read(left, chunk, sizeof chunk)) > 0) {
+      outcome.unread.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(left);
+    ::close(held_open);
   }
   return outcome;
 }

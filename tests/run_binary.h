@@ -18,6 +18,7 @@ enum class Source {
                      // closed
   socket,            // a connected local socket, written while the program runs, then closed
   reset_socket,      // a network connection whose peer sent the input and reset it at once
+  open_pipe,         // a pipe holding the input whose write end stays open
 };
 
 enum class Sink {
@@ -32,6 +33,7 @@ enum class Sink {
 struct Outcome {
   std::string output;
   std::string errors;    // what reached standard error
+  std::string unread;    // what the program left in an open pipe
   int exit_status = -1;  // -1 when killed by a signal
   int signal = 0;
 };

@@ -1,5 +1,6 @@
 // The program on a terminal: each typed line is answered while the input is
 // still open, and the end of input needs one key.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "run_binary.h"
@@ -55,9 +57,12 @@ class ProgramOnTerminal {
     if (master_ >= 0) {
       ::close(master_);
     }
+    if (slave_ >= 0) {
+      ::close(slave_);
+    }
   }
 
-  ::testing::AssertionResult start() {
+  ::testing::AssertionResult start(const std::vector<std::string>& arguments = {}) {
     prepare_test_process();
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -73,7 +78,7 @@ class ProgramOnTerminal {
       ::close(slave);
       return ::testing::AssertionFailure() << "tcsetattr";
     }
-    std::vector<std::string> command = program_command();
+    std::vector<std::string> command = program_command(arguments);
     const std::vector<char*> argv = argument_vector(command);
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -83,7 +88,7 @@ class ProgramOnTerminal {
       ::close(slave);
       exec_program(argv.data());
     }
-    ::close(slave);
+    slave_ = slave;
     if (pid_ < 0) {
       return ::testing::AssertionFailure() << "fork";
     }
@@ -121,6 +126,19 @@ class ProgramOnTerminal {
     return without_control_sequences(seen);
   }
 
+  // The typed input still waiting on the terminal, once the program has
+  // ended: the tests keep the program's end open to look.
+  [[nodiscard]] std::string unread_input() const {
+    ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    std::string left;
+    char chunk[256];
+    ssize_t n = 0;
+    while ((n = ::read(slave_, chunk, sizeof chunk)) > 0) {
+      left.append(chunk, static_cast<std::size_t>(n));
+    }
+    return left;
+  }
+
   [[nodiscard]] bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
   // The exit status, or -1 when the program was killed by a signal or had
@@ -153,6 +171,7 @@ class ProgramOnTerminal {
   }
 
   int master_ = -1;
+  int slave_ = -1;
   pid_t pid_ = -1;
   termios mode_{};
 };
@@ -194,6 +213,26 @@ TEST(Terminal, OneEndOfFileKeyEndsTheInput) {
   program.type(std::string(1, program.end_of_file_key()));
   EXPECT_EQ(program.read_until("7 0 17\r\n"), "7 0 17\r\n");
   EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// A lone --help or --version ends at once, though a terminal is there to
+// read, and leaves a typed line on it. Not run under Wine, whose console
+// emulation is the program's terminal there.
+TEST(Terminal, HelpAndVersionEndWithoutReading) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--help", "man cyclemax, and the README.\n"},
+      {"--version", "License: MIT.\n"},
+  };
+  for (const auto& [option, last_line] : cases) {
+    ProgramOnTerminal program;
+    ASSERT_TRUE(program.start({option}));
+    program.type("1 10\r");
+    const std::string shown = program.read_until(last_line);
+    EXPECT_TRUE(shown.ends_with(last_line)) << option << ": " << shown;
+    EXPECT_EQ(shown.find("1 10 20"), std::string::npos) << option;
+    EXPECT_EQ(program.wait_for_exit(), 0) << option;
+    EXPECT_EQ(program.unread_input(), "1 10\n") << option;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace cyclemax::platform {
 
@@ -16,6 +17,7 @@ void prepare_process();
 
 Handle standard_input();
 Handle standard_output();
+Handle standard_error();
 
 // True for an interactive device (a terminal, a console); such input is
 // taken one read at a time so that a typed line is answered at once.
@@ -33,6 +35,21 @@ bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint3
 // The error number of the last failed read_bytes or write_bytes, already in
 // the numbering the streams record.
 std::uint16_t last_error_number();
+
+// True when the last failed call was a write that failed because the reader
+// has gone (a pipe nobody reads any more): a filter stays silent about that.
+bool reader_has_gone();
+
+// The last failed call's cause in the system's own words, for a message to
+// a person; empty when there was none.
+std::string_view last_error_text();
+
+// Text meant for people (help, version, notices) ends its lines as the
+// system's own tools expect; the answers keep CR LF everywhere.
+std::string_view user_line_end();
+
+// True where "/?" is how a user asks a program for help.
+bool slash_question_asks_for_help();
 
 // Ends the process at once: nothing is flushed or closed.
 [[noreturn]] void exit_process(std::uint32_t status);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -79,6 +80,7 @@ void prepare_process() {
 
 Handle standard_input() { return Handle{STDIN_FILENO}; }
 Handle standard_output() { return Handle{STDOUT_FILENO}; }
+Handle standard_error() { return Handle{STDERR_FILENO}; }
 
 bool is_character_device(Handle handle) {
   struct stat status {};
@@ -147,6 +149,16 @@ std::uint16_t last_error_number() {
       return static_cast<std::uint16_t>(last_errno);
   }
 }
+
+bool reader_has_gone() { return last_direction == Direction::writing && last_errno == EPIPE; }
+
+std::string_view last_error_text() {
+  return last_errno == 0 ? std::string_view{} : std::string_view{std::strerror(last_errno)};
+}
+
+std::string_view user_line_end() { return "\n"; }
+
+bool slash_question_asks_for_help() { return false; }
 
 void exit_process(std::uint32_t status) {
   // Only the low 8 bits of a status survive here; every number the streams

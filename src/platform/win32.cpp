@@ -8,11 +8,13 @@ namespace cyclemax::platform {
 namespace {
 
 DWORD last_error = 0;
+bool last_failure_was_write = false;
 
 HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle.value); }
 
-bool fail(DWORD error) {
+bool fail(DWORD error, bool writing) {
   last_error = error;
+  last_failure_was_write = writing;
   return false;
 }
 
@@ -26,6 +28,9 @@ Handle standard_input() {
 }
 Handle standard_output() {
   return Handle{reinterpret_cast<std::uintptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))};
+}
+Handle standard_error() {
+  return Handle{reinterpret_cast<std::uintptr_t>(GetStdHandle(STD_ERROR_HANDLE))};
 }
 
 bool is_character_device(Handle handle) { return GetFileType(native(handle)) == FILE_TYPE_CHAR; }
@@ -44,7 +49,7 @@ bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& 
   if (error == ERROR_BROKEN_PIPE && !is_character_device(handle)) {
     return true;
   }
-  return fail(error);
+  return fail(error, false);
 }
 
 bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint32_t& count) {
@@ -54,7 +59,7 @@ bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint3
     count = went;
     return true;
   }
-  return fail(GetLastError());
+  return fail(GetLastError(), true);
 }
 
 std::uint16_t last_error_number() {
@@ -67,6 +72,34 @@ std::uint16_t last_error_number() {
   }
   return static_cast<std::uint16_t>(last_error);
 }
+
+// A pipe being closed by its reader, already closed, or with no process at
+// its other end (how Wine tells an anonymous pipe whose reader has gone).
+bool reader_has_gone() {
+  return last_failure_was_write &&
+         (last_error == ERROR_NO_DATA || last_error == ERROR_BROKEN_PIPE ||
+          last_error == ERROR_PIPE_NOT_CONNECTED);
+}
+
+std::string_view last_error_text() {
+  static char text[256];
+  if (last_error == 0) {
+    return {};
+  }
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                last_error, 0, text, sizeof text, nullptr);
+  // The system's text is a sentence ended by a full stop and a line end; it
+  // goes inside a message of ours, so both are dropped.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == '.' || text[length - 1] == ' ')) {
+    --length;
+  }
+  return {text, length};
+}
+
+std::string_view user_line_end() { return "\r\n"; }
+
+bool slash_question_asks_for_help() { return true; }
 
 void exit_process(std::uint32_t status) { ExitProcess(status); }
 

@@ -12,20 +12,9 @@ void write_hex8(TextOutput& out, std::uint32_t value) {
   }
 }
 
-}  // namespace
-
-void check_io(StandardStreams& streams, Location location) {
-  if (!streams.result.failed()) {
-    return;
-  }
-  run_error(streams, streams.result.take(), location);
-}
-
-void run_error(StandardStreams& streams, std::uint16_t number, Location location) {
-  const auto where = static_cast<std::uint32_t>(location);
-  TextOutput& out = streams.report;
-  // A line that cannot be written stops the rest: every write after a
-  // failure does nothing, and the status stays the number reported.
+// A line that cannot be written stops the rest: every write after a
+// failure does nothing.
+void write_report(TextOutput& out, std::uint16_t number, std::uint32_t where) {
   out.write_text("Runtime error ");
   out.write_integer(number);
   out.write_text(" at 0x");
@@ -38,6 +27,27 @@ void run_error(StandardStreams& streams, std::uint16_t number, Location location
   write_hex8(out, kStartupReturnPoint);
   out.write_line_end();
   out.write_line_end();
+}
+
+}  // namespace
+
+void check_io(StandardStreams& streams, Location location) {
+  if (!streams.result.failed()) {
+    return;
+  }
+  run_error(streams, streams.result.take(), location);
+}
+
+void run_error(StandardStreams& streams, std::uint16_t number, Location location) {
+  const auto where = static_cast<std::uint32_t>(location);
+  write_report(streams.report, number, where);
+  // A report that did not reach standard output would leave nothing but the
+  // status; a reader that has gone wants nothing more, as with any filter.
+  if (streams.result.failed() && !platform::reader_has_gone()) {
+    streams.error_result = IoResult{};
+    write_report(streams.errors, number, where);
+  }
+  // The status stays the number reported, whatever became of the report.
   platform::exit_process(number);
 }
 

@@ -9,6 +9,8 @@ void bind_standard_streams(StandardStreams& streams) {
   streams.input.bind(platform::standard_input(), streams.result);
   streams.output.bind(platform::standard_output(), streams.result);
   streams.report.bind(platform::standard_output(), streams.result);
+  streams.error_result = IoResult{};
+  streams.errors.bind(platform::standard_error(), streams.error_result);
 }
 
 }  // namespace cyclemax

@@ -7,12 +7,16 @@
 namespace cyclemax {
 
 // The streams of one run. The report has an output of its own so that a
-// stop never mixes its lines into bytes the answers had buffered.
+// stop never mixes its lines into bytes the answers had buffered. Standard
+// error keeps its failures apart: nothing written there may change how the
+// run on the other two goes.
 struct StandardStreams {
   IoResult result;
   TextInput input;
   TextOutput output;
   TextOutput report;
+  IoResult error_result;
+  TextOutput errors;
 };
 
 // Binds to the handles as the process received them; nothing is opened.
