@@ -1,0 +1,105 @@
+# What is installed, and the packages made of it: a Debian package on Linux,
+# a zip in a Windows layout from the Windows build, and a source archive of
+# the tracked files. Every version shown comes from project().
+
+# The licence names its holder once; the packages take the line from there.
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)")
+  message(FATAL_ERROR "LICENSE has no copyright line")
+endif()
+set(COPYRIGHT_LINE "Copyright (c) ${CMAKE_MATCH_1}")
+set(COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
+
+set(CPACK_PACKAGE_NAME cyclemax)
+set(CPACK_PACKAGE_VENDOR "The cyclemax authors")
+set(CPACK_PACKAGE_CONTACT "cyclemax developers <cyclemax@example.org>")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+
+configure_file(cyclemax.1.in cyclemax.1 @ONLY)
+set(manual_page "${PROJECT_BINARY_DIR}/cyclemax.1")
+set(manual_forms "${PROJECT_SOURCE_DIR}/cmake/manual_forms.cmake")
+
+if(WIN32)
+  # What a Windows user unpacks: everything in one folder, text files with
+  # CR LF, the manual as text, nothing that needs a Unix tool to read.
+  configure_file(packaging/cyclemax.rc.in cyclemax.rc @ONLY)
+  target_sources(cyclemax PRIVATE "${PROJECT_BINARY_DIR}/cyclemax.rc")
+  configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  set(windows_files "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt")
+  find_program(GROFF groff)
+  if(GROFF)
+    add_custom_command(OUTPUT MANUAL.txt
+      COMMAND ${CMAKE_COMMAND} -DFORM=text -DTOOL=${GROFF} -DIN=${manual_page}
+              -DOUT=${PROJECT_BINARY_DIR}/MANUAL.txt -P ${manual_forms}
+      DEPENDS ${manual_page} ${manual_forms} VERBATIM)
+    add_custom_target(cyclemax_manual_text ALL DEPENDS MANUAL.txt)
+    list(APPEND windows_files "${PROJECT_BINARY_DIR}/MANUAL.txt")
+  else()
+    message(WARNING "groff not found: the Windows package will have no MANUAL.txt")
+  endif()
+  install(TARGETS cyclemax RUNTIME DESTINATION .)
+  install(FILES ${windows_files} DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-win32")
+else()
+  include(GNUInstallDirs)
+  find_program(GZIP gzip REQUIRED)
+  set(debian_changelog "${PROJECT_BINARY_DIR}/changelog")
+  configure_file(packaging/changelog.in "${debian_changelog}" @ONLY)
+  # The copyright file in Debian's machine-readable form, its licence text
+  # taken from LICENSE: a line of its own per paragraph break, each line
+  # indented.
+  string(FIND "${license}" "Permission is hereby granted" start)
+  string(SUBSTRING "${license}" ${start} -1 LICENSE_BODY)
+  string(STRIP "${LICENSE_BODY}" LICENSE_BODY)
+  string(REPLACE "\n\n" "\n.\n" LICENSE_BODY "${LICENSE_BODY}")
+  string(REPLACE "\n" "\n " LICENSE_BODY " ${LICENSE_BODY}")
+  configure_file(packaging/copyright.in copyright @ONLY)
+
+  foreach(pair "cyclemax.1.gz;${manual_page}" "changelog.gz;${debian_changelog}")
+    list(GET pair 0 out)
+    list(GET pair 1 in)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DTOOL=${GZIP} -DIN=${in}
+              -DOUT=${PROJECT_BINARY_DIR}/${out} -P ${manual_forms}
+      DEPENDS ${in} ${manual_forms} VERBATIM)
+  endforeach()
+  add_custom_target(cyclemax_compressed_docs ALL DEPENDS cyclemax.1.gz changelog.gz)
+
+  install(TARGETS cyclemax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install drops the compiler's notes too, as Debian's own
+  # packages do.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/cyclemax\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+  install(FILES "${PROJECT_BINARY_DIR}/cyclemax.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "cyclemax reads pairs of integers from standard input and, for each pair,
+writes one line: the two numbers and the largest 3n+1 cycle length of any
+number between them, both included. The cycle length of n counts the terms
+of the sequence that starts at n, halves an even term, turns an odd term t
+into 3t + 1 and stops at the first 1. Numbers are held in 16 bits.")
+endif()
+
+# The source archive holds the tracked files and nothing else; which those
+# are is asked of git when the archive is made (cmake/source_package.cmake).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/source_package.cmake")
+include(CPack)

@@ -1,0 +1,26 @@
+# Shared by the package checks; sourced, from the top of the tree.
+
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+# The version as project() states it: the one place it is written.
+project_version() {
+  local version
+  version=$(sed -n 's/^project(cyclemax VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+  [ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
+  echo "$version"
+}
+
+# expect_pairs_answers FILE: FILE holds the answers to examples/pairs.txt,
+# byte for byte.
+expect_pairs_answers() {
+  local expected
+  expected=$(printf '1 10 20\r\n100 200 125\r\n201 210 89\r\n900 1000 174\r\n10 1 20\r\n31 5 112\r\n' | od -An -c)
+  if [ "$(od -An -c <"$1")" != "$expected" ]; then
+    echo "answers to examples/pairs.txt in $1:" >&2
+    od -An -c <"$1" >&2
+    exit 1
+  fi
+}
