@@ -1,10 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +22,8 @@
 
 namespace cyclemax::testing {
 namespace {
+
+using namespace std::string_literals;
 
 struct AnswerCase {
   const char* name;
@@ -34,6 +44,15 @@ constexpr const char* kEndTest = "00401010";
 constexpr const char* kRead = "00401020";
 constexpr const char* kEcho = "00401030";
 
+// A run of 10000 starting numbers alone: more lines than any pipe holds.
+void pairs_one_to_ten_thousand(std::string& input, std::string& expected) {
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string pair = std::to_string(n) + " " + std::to_string(n);
+    input += pair + "\n";
+    expected += pair + " " + std::to_string(reference_answer(n, n)) + "\r\n";
+  }
+}
+
 class Answers : public ::testing::TestWithParam<Source> {};
 
 TEST_P(Answers, PairsGiveTheirLines) {
@@ -52,6 +71,13 @@ TEST_P(Answers, PairsGiveTheirLines) {
       {"reversed pair keeps its order", "10 1\n", "10 1 20\r\n"},
       {"pair over two lines", "1\n10\n", "1 10 20\r\n"},
       {"junk after the second number", "1 10 7 8 x\n", "1 10 20\r\n"},
+      // Only where a pair starts is 0x1A the end; NUL is never whitespace.
+      {"end marks later on a line",
+       "1 10 \x1A\n2 3 \x1A"
+       "7\n"
+       "22 22\n",
+       "1 10 20\r\n2 3 8\r\n22 22 16\r\n"},
+      {"NUL bytes later on a line", "1 10 \0\n2 3 x\0y\n"s, "1 10 20\r\n2 3 8\r\n"},
       {"no line end at the end", "1 10", "1 10 20\r\n"},
       {"every line end", "1 10\r100 200\r\n201 210\n22 22",
        "1 10 20\r\n100 200 125\r\n201 210 89\r\n22 22 16\r\n"},
@@ -89,7 +115,8 @@ TEST_P(Answers, ManyPairsAcrossBufferBoundaries) {
   EXPECT_EQ(run.exit_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, Answers, ::testing::Values(Source::file, Source::pipe),
+INSTANTIATE_TEST_SUITE_P(Input, Answers,
+                         ::testing::Values(Source::file, Source::pipe, Source::socket),
                          [](const auto& info) { return std::string(source_name(info.param)); });
 
 TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
@@ -120,6 +147,19 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
        ""},
       {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe,
        expected_report(106, kRead), 106, ""},
+      // 0x1A and NUL are bytes of a token like any other but whitespace.
+      {"end mark right after the second number", "1 10\x1A\n2 3\n", Source::pipe, Sink::pipe,
+       expected_report(106, kRead), 106, ""},
+      {"end mark between the numbers", "1 \x1A 10\n", Source::pipe, Sink::pipe,
+       expected_report(106, kRead), 106, ""},
+      {"end mark after whitespace at a line's start", "1 10\n \x1A\n", Source::pipe, Sink::pipe,
+       "1 10 20\r\n" + expected_report(106, kRead), 106, ""},
+      {"NUL inside a number",
+       "1 1\0"
+       "0\n"s,
+       Source::pipe, Sink::pipe, expected_report(106, kRead), 106, ""},
+      {"NUL between the numbers", "1 \0 10\n"s, Source::pipe, Sink::pipe,
+       expected_report(106, kRead), 106, ""},
       {"standard input closed", "", Source::closed, Sink::pipe,
        expected_report(closed_input, kEndTest), closed_input, ""},
       {"standard input a directory", "", Source::directory, Sink::pipe,
@@ -132,6 +172,15 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
        expected_report(6, kEndTest), 6, ""},
       {"standard input a terminal whose other end has closed", "", Source::hung_up_terminal,
        Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input, ""},
+      // The failed read comes first and is the one reported, at the read
+      // statement whose line it cut; nothing of that pair is echoed. Wine
+      // fails the first read of a hung-up terminal and drops what it held.
+      {"terminal hangs up in the rest of a line", "1 2 junk", Source::hung_up_terminal, Sink::pipe,
+       expected_report(161, kRead), 161, "", false},
+      {"terminal hangs up after a bad number", "1 x", Source::hung_up_terminal, Sink::pipe,
+       expected_report(161, kRead), 161, "", false},
+      {"terminal hangs up after a whole line", "1 2\n", Source::hung_up_terminal, Sink::pipe,
+       "1 2 2\r\n" + expected_report(161, kEndTest), 161, "", false},
       // The limit lets 12 bytes out: the first line and 3 bytes of the echo.
       // A file-size limit would also stop Wine writing its own files, so the
       // row cannot run under it.
@@ -199,6 +248,179 @@ TEST(EndToEnd, NonBlockingInputIsWaitedFor) {
   const Outcome run = run_cyclemax("1 10\n22 22\n", Source::nonblocking_pipe);
   EXPECT_EQ(run.output, "1 10 20\r\n22 22 16\r\n");
   EXPECT_EQ(run.exit_status, 0);
+}
+
+// A reset comes after every byte the peer sent: those are read and answered,
+// and the reset then ends the input as a close would. Wine reports the reset
+// as a failed read (233) in the refill that gathers those bytes, so the run
+// stops at the first read statement; Windows, too, counts only a broken pipe
+// as the end.
+TEST(EndToEnd, ResetConnectionEndsTheInput) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+    int status;
+  };
+  const Case cases[] = {
+      {"whole pairs", "1 10\n2 3\n", "1 10 20\r\n2 3 8\r\n", 0},
+      {"last pair without line end", "1 10\n22 22", "1 10 20\r\n22 22 16\r\n", 0},
+      {"pair cut by the reset", "1 10\n2", "1 10 20\r\n" + expected_report(106, kRead), 106},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = run_cyclemax(c.input, Source::reset_socket);
+    EXPECT_EQ(run.output, under_runner() ? expected_report(233, kRead) : c.output) << c.name;
+    EXPECT_EQ(run.exit_status, under_runner() ? 233 : c.status) << c.name;
+  }
+}
+
+// The output pipe fills long before its reader starts: the rest is waited
+// for, not dropped or reported.
+TEST(EndToEnd, NonBlockingOutputIsWaitedFor) {
+  std::string input;
+  std::string expected;
+  pairs_one_to_ten_thousand(input, expected);
+  ASSERT_GT(expected.size(), 64U * 1024U);
+  const Outcome run = run_cyclemax(input, Source::file, Sink::nonblocking_pipe);
+  EXPECT_EQ(run.exit_status, 0);
+  expect_same_bytes(run.output, expected);
+}
+
+// The program on an input that the test writes piece by piece and keeps
+// open, so that what it has answered so far can be seen.
+class ProgramOnOpenInput {
+ public:
+  ProgramOnOpenInput() = default;
+  ProgramOnOpenInput(const ProgramOnOpenInput&) = delete;
+  ProgramOnOpenInput& operator=(const ProgramOnOpenInput&) = delete;
+
+  ~ProgramOnOpenInput() {
+    close_input();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (drain_ >= 0) {
+      ::close(drain_);
+    }
+  }
+
+  ::testing::AssertionResult start(Source source) {
+    prepare_test_process();
+    int in[2];
+    int out[2];
+    const int made =
+        source == Source::socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, in) : ::pipe(in);
+    if (made != 0 || ::pipe(out) != 0) {
+      return ::testing::AssertionFailure() << "pipe";
+    }
+    std::vector<std::string> command = program_command();
+    const std::vector<char*> argv = argument_vector(command);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      for (int fd = 3; fd < 64; ++fd) {
+        ::close(fd);
+      }
+      exec_program(argv.data());
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    feed_ = in[1];
+    drain_ = out[0];
+    ::fcntl(drain_, F_SETFL, ::fcntl(drain_, F_GETFL) | O_NONBLOCK);
+    if (pid_ < 0) {
+      return ::testing::AssertionFailure() << "fork";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(::write(feed_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  void close_input() {
+    if (feed_ >= 0) {
+      ::close(feed_);
+      feed_ = -1;
+    }
+  }
+
+  // What arrives within `wait`, or until `wanted` bytes have; the output's
+  // end also stops it.
+  std::string take(std::chrono::milliseconds wait, std::size_t wanted = SIZE_MAX) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (seen.size() < wanted && drain_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{drain_, POLLIN, 0};
+      if (::poll(&entry, 1, 20) <= 0) {
+        continue;
+      }
+      char chunk[512];
+      const ssize_t n = ::read(drain_, chunk, sizeof chunk);
+      if (n > 0) {
+        seen.append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        ::close(drain_);
+        drain_ = -1;
+      }
+    }
+    return seen;
+  }
+
+  // The exit status, or -1 when the program was killed.
+  int wait_for_exit() {
+    int status = 0;
+    for (int tries = 0; tries < 3000 && ::waitpid(pid_, &status, WNOHANG) == 0; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (::waitpid(pid_, &status, WNOHANG) == 0) {
+      return -1;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int feed_ = -1;
+  int drain_ = -1;
+};
+
+// Input that is not a terminal is taken 256 bytes at a time: while the
+// writer holds the input open, nothing is answered until 256 bytes have
+// come, and a shorter last piece only when the input is closed.
+TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
+  using std::chrono::milliseconds;
+  // Long enough for an answer that is due to arrive; a start under an
+  // emulator takes longer.
+  const milliseconds settle(under_runner() ? 3000 : 300);
+  const milliseconds deadline(30000);
+  for (const Source source : {Source::pipe, Source::socket}) {
+    SCOPED_TRACE(source_name(source));
+    ProgramOnOpenInput program;
+    ASSERT_TRUE(program.start(source));
+
+    // The first 255 bytes: one line padded out; its answer waits for byte 256.
+    program.send("1 10" + std::string(250, ' ') + "\n");
+    EXPECT_EQ(program.take(settle), "");
+    program.send("2");
+    EXPECT_EQ(program.take(deadline, 9), "1 10 20\r\n");
+
+    // The same again, once the program has shown it runs.
+    program.send(" 3" + std::string(253, ' '));
+    EXPECT_EQ(program.take(settle), "");
+    program.send("\n");
+    EXPECT_EQ(program.take(deadline, 7), "2 3 8\r\n");
+
+    // One short line: answered only when the input ends.
+    program.send("5 6\n");
+    EXPECT_EQ(program.take(settle), "");
+    program.close_input();
+    EXPECT_EQ(program.take(deadline), "5 6 9\r\n");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+  }
 }
 
 // Lines meant for people end as the system's own tools expect.

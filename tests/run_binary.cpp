@@ -1,11 +1,14 @@
 #include "run_binary.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,15 +53,51 @@ void make_pipe(int (&ends)[2]) {
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// Reading this end fails with an I/O error once the other end is closed.
-int hung_up_terminal() {
+// Reading this end gives `input`, then fails with an I/O error, as the
+// other end has closed.
+int hung_up_terminal(std::string_view input) {
   int controlling = -1;
   int other = -1;
   if (::openpty(&controlling, &other, nullptr, nullptr, nullptr) != 0) {
     fail("openpty");
   }
+  termios mode{};
+  ::tcgetattr(other, &mode);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes as they are
+  ::tcsetattr(other, TCSANOW, &mode);
+  if (::write(other, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    fail("writing to the terminal");
+  }
   ::close(other);
   return controlling;
+}
+
+// A loopback connection that holds `input` unread when its peer resets it,
+// before any program reads it.
+int reset_socket(std::string_view input) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);  // NOLINT(*-reinterpret-cast)
+  const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0 || peer < 0 || ::bind(listener, any, length) != 0 ||
+      ::listen(listener, 1) != 0 || ::getsockname(listener, any, &length) != 0 ||
+      ::connect(peer, any, length) != 0) {
+    fail("loopback connection");
+  }
+  const int accepted = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  if (accepted < 0 ||
+      ::send(peer, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) {
+    fail("sending on the loopback connection");
+  }
+  // A close that lingers for no time resets the connection.
+  const linger abort{1, 0};
+  ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(peer);
+  return accepted;
 }
 
 std::string file_contents(int fd) {
@@ -150,6 +189,10 @@ const char* source_name(Source source) {
       return "write_only";
     case Source::hung_up_terminal:
       return "hung_up_terminal";
+    case Source::socket:
+      return "socket";
+    case Source::reset_socket:
+      return "reset_socket";
     case Source::open_pipe:
       return "open_pipe";
   }
@@ -168,9 +211,16 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
       child_in = input_file(input);
       break;
     case Source::pipe:
-    case Source::nonblocking_pipe: {
+    case Source::nonblocking_pipe:
+    case Source::socket: {
       int ends[2];
-      make_pipe(ends);
+      if (source == Source::socket) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+          fail("socketpair");
+        }
+      } else {
+        make_pipe(ends);
+      }
       child_in = ends[0];
       feed = ends[1];
       if (source == Source::nonblocking_pipe) {
@@ -187,7 +237,10 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
       child_in = ::open("/dev/null", O_WRONLY);
       break;
     case Source::hung_up_terminal:
-      child_in = hung_up_terminal();
+      child_in = hung_up_terminal(input);
+      break;
+    case Source::reset_socket:
+      child_in = reset_socket(input);
       break;
     case Source::open_pipe: {
       int ends[2];
@@ -205,11 +258,14 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
 
   int child_out = -1;
   int drain = -1;  // our end of the output pipe
-  if (sink == Sink::pipe || sink == Sink::broken_pipe) {
+  if (sink == Sink::pipe || sink == Sink::broken_pipe || sink == Sink::nonblocking_pipe) {
     int ends[2];
     make_pipe(ends);
     child_out = ends[1];
     drain = ends[0];
+    if (sink == Sink::nonblocking_pipe) {
+      set_nonblocking(child_out);
+    }
     if (sink == Sink::broken_pipe) {
       ::close(drain);
       drain = -1;
@@ -264,8 +320,9 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   }
   ::close(error_ends[1]);
 
-  if (source == Source::nonblocking_pipe) {
-    // Let the program meet an empty non-blocking pipe before anything arrives.
+  if (source == Source::nonblocking_pipe || sink == Sink::nonblocking_pipe) {
+    // Let the program meet an empty non-blocking input, or fill a
+    // non-blocking output, before anything arrives or is taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   if (feed >= 0) {

@@ -14,16 +14,20 @@ enum class Source {
   closed,            // descriptor 0 closed
   directory,         // a directory opened for reading
   write_only,        // a file opened only for writing
-  hung_up_terminal,  // the controlling end of a terminal whose other end has closed
+  hung_up_terminal,  // the controlling end of a terminal whose other end wrote the input, then
+                     // closed
+  socket,            // a connected local socket, written while the program runs, then closed
+  reset_socket,      // a network connection whose peer sent the input and reset it at once
   open_pipe,         // a pipe holding the input whose write end stays open
 };
 
 enum class Sink {
-  pipe,          // captured through a pipe
-  closed,        // descriptor 1 closed
-  full,          // a device that is always full
-  broken_pipe,   // a pipe whose reader has gone
-  size_limited,  // a file, with the program limited to files of 12 bytes
+  pipe,              // captured through a pipe
+  closed,            // descriptor 1 closed
+  full,              // a device that is always full
+  broken_pipe,       // a pipe whose reader has gone
+  size_limited,      // a file, with the program limited to files of 12 bytes
+  nonblocking_pipe,  // a pipe in non-blocking mode that is read only after a while
 };
 
 struct Outcome {

@@ -72,9 +72,39 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
        {0, 1, 2, 1},
        0},
       {"bad token", {{"1 x\n"}}, false, "ii", {1, 0}, kInvalidNumber},
+      // 0x1A ends the input only as the next byte of an end test; elsewhere
+      // it is a token byte like NUL, and neither is whitespace.
+      {"mark after the second number",
+       {{"1 10 \x1A"
+         "9\n2 3\n"}},
+       false,
+       "iileiile",
+       {1, 10, 0, 2, 3, 1},
+       0},
+      {"mark behind whitespace is no end",
+       {{" \x1A"
+         "1 2\n"}},
+       false,
+       "ei",
+       {0, 0},
+       kInvalidNumber},
+      {"mark right after a number", {{"1 10\x1A\n"}}, false, "ii", {1, 0}, kInvalidNumber},
+      {"NUL inside a token",
+       {{std::string("1\0"
+                     "2 3\n",
+                     5)}},
+       false,
+       "i",
+       {0},
+       kInvalidNumber},
+      {"NUL between numbers", {{std::string("1 \0 2\n", 6)}}, false, "ii", {1, 0}, kInvalidNumber},
       {"form feed is no whitespace", {{"1\f10\n"}}, false, "i", {0}, kInvalidNumber},
       {"vertical tab is no whitespace", {{"1\v10\n"}}, false, "i", {0}, kInvalidNumber},
       {"a failed read stops everything", {{"", 161}}, false, "eii", {1, 0, 0}, 161},
+      // A console read that fails after part of a line: that failure is the
+      // one kept, whatever the rest of the statement meets.
+      {"console fails in the rest of a line", {{"1 2 junk"}, {"", 161}}, true, "iil", {1, 2}, 161},
+      {"console fails after a bad token", {{"1 x"}, {"", 161}}, true, "ii", {1, 0}, 161},
       {"a failure keeps the bytes gathered before it",
        {{"7 8\n"}, {"", 5}},
        false,

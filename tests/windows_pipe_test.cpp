@@ -1,0 +1,49 @@
+// The Windows build on pipes made by Windows calls, through the host program
+// of the same cross build: such a pipe ends with a broken-pipe failure, not
+// with an empty read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expected_report.h"
+#include "run_binary.h"
+
+namespace cyclemax::testing {
+namespace {
+
+// How the host reports the bytes it has seen.
+std::string seen(const std::string& bytes) {
+  return std::to_string(bytes.size()) + ":" + bytes + "\n";
+}
+
+TEST(WindowsPipe, InputEndsWhenItsWriterCloses) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    std::string transcript;
+  };
+  // Enough for an answer that is due to come out, under Wine.
+  const std::string settle = "wait:2000";
+  const Case cases[] = {
+      {"nothing sent", {"close"}, seen("") + "status 0\n"},
+      {"one line, answered only once closed",
+       {"send:1 10\\n", settle, "close"},
+       seen("") + seen("1 10 20\r\n") + "status 0\n"},
+      // 256 bytes are answered at once; the short line after them waits.
+      {"a full buffer, then a short line",
+       {"send:1 10" + std::string(251, ' ') + "\\n", "take:9", "send:22 22\\n", settle, "close"},
+       seen("1 10 20\r\n") + seen("") + seen("22 22 16\r\n") + "status 0\n"},
+      {"a pair cut by the close",
+       {"send:1 10\\n2", "close"},
+       seen("1 10 20\r\n" + expected_report(106, "00401020")) + "status 106\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = run_cyclemax("", Source::file, Sink::pipe, c.steps);
+    EXPECT_EQ(run.output, c.transcript) << c.name << "\n" << run.errors;
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace cyclemax::testing
