@@ -547,8 +547,10 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
     if (c.errors.empty()) {
       EXPECT_EQ(run.errors, "") << c.name;
     } else if (under_runner()) {
+      // The system's sentence, inside a line of ours: without its full stop.
       EXPECT_TRUE(run.errors.starts_with("cyclemax: write error: ") &&
-                  run.errors.ends_with(user_line_end()) && run.errors.size() > 26)
+                  run.errors.ends_with(user_line_end()) &&
+                  !run.errors.ends_with("." + user_line_end()) && run.errors.size() > 26)
           << c.name << ": " << run.errors;
     } else {
       EXPECT_EQ(run.errors, c.errors + user_line_end()) << c.name;

@@ -6,6 +6,7 @@
 //   wait:MS    wait MS milliseconds, then report what the program wrote
 //   take:N     report once N bytes have come (or after 30 seconds)
 //   close      close the input
+//   drop       close the reading end of the output, as a reader that goes
 // At the end the input is closed, the rest of the output is reported, and
 // then the exit status. A report is the byte count, ':', the bytes, LF.
 #include <windows.h>
@@ -43,7 +44,8 @@ std::string decoded(const char* text) {
 // end of it has closed and nothing is left.
 bool collect() {
   DWORD available = 0;
-  if (PeekNamedPipe(output_reader, nullptr, 0, nullptr, &available, nullptr) == FALSE) {
+  if (output_reader == nullptr ||
+      PeekNamedPipe(output_reader, nullptr, 0, nullptr, &available, nullptr) == FALSE) {
     return false;
   }
   while (available > 0) {
@@ -138,6 +140,9 @@ int main(int argc, char** argv) {
       report();
     } else if (step == "close") {
       close_input();
+    } else if (step == "drop") {
+      CloseHandle(output_reader);
+      output_reader = nullptr;
     } else {
       std::fprintf(stderr, "windows_pipe_host: unknown step %s\n", argv[i]);
       return 2;

@@ -17,7 +17,7 @@ std::string seen(const std::string& bytes) {
   return std::to_string(bytes.size()) + ":" + bytes + "\n";
 }
 
-TEST(WindowsPipe, InputEndsWhenItsWriterCloses) {
+TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
   struct Case {
     const char* name;
     std::vector<std::string> steps;
@@ -37,11 +37,17 @@ TEST(WindowsPipe, InputEndsWhenItsWriterCloses) {
       {"a pair cut by the close",
        {"send:1 10\\n2", "close"},
        seen("1 10 20\r\n" + expected_report(106, "00401020")) + "status 106\n"},
+      // A reader that has gone is told nothing, here as with a Unix pipe.
+      {"the reader of the output goes",
+       {"drop", "send:1 10\\n", "close"},
+       seen("") + "status 101\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = run_cyclemax("", Source::file, Sink::pipe, c.steps);
-    EXPECT_EQ(run.output, c.transcript) << c.name << "\n" << run.errors;
+    EXPECT_EQ(run.output, c.transcript) << c.name;
     EXPECT_EQ(run.exit_status, 0) << c.name;
+    // The program's standard error is the host's.
+    EXPECT_EQ(run.errors, "") << c.name;
   }
 }
 
