@@ -217,8 +217,8 @@ TEST(EndToEnd, EverySixteenBitNumberAlone) {
 }
 
 // Random pairs anywhere in 16 bits, each asked once as drawn and once the
-// other way round, later in the same run: the later answers come from what
-// the earlier pairs left in the table.
+// other way round, later in the same run: neither the order of its numbers
+// nor the pairs before it change a pair's answer.
 TEST(EndToEnd, RandomPairsInOneRun) {
   // The same pairs on every run, so a failure comes back.
   std::mt19937 rng(1220);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
