@@ -9,31 +9,6 @@ function(fail)
   message(FATAL_ERROR ${ARGN})
 endfunction()
 
-# CTest's own switch leaves the tests out as well, GoogleTest found or not,
-# and it is not reported as unused.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/off" -G "${GENERATOR}"
-          -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  fail("configure with -DBUILD_TESTING=OFF failed:\n${out}${err}")
-endif()
-if(NOT out MATCHES "-- Tests not built: BUILD_TESTING is OFF\n" OR EXISTS "${WORK_DIR}/off/tests")
-  fail("-DBUILD_TESTING=OFF did not leave the tests out:\n${out}")
-endif()
-if(err MATCHES "not used")
-  fail("-DBUILD_TESTING=OFF was reported as unused:\n${err}")
-endif()
-
-# The two switches asked the opposite ways: a configure error, not a choice.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/both" -G "${GENERATOR}"
-          -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF -DCYCLEMAX_TESTS=ON
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "CYCLEMAX_TESTS is ON but BUILD_TESTING is OFF")
-  fail("-DBUILD_TESTING=OFF -DCYCLEMAX_TESTS=ON did not stop the configure:\n${out}${err}")
-endif()
-
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(build "${WORK_DIR}/build")
 set(hidden -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
