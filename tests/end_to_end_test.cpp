@@ -461,6 +461,13 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
       EXPECT_EQ(given.errors, notice) << arguments[0] << " on " << input;
     }
+    // A note that cannot be written changes nothing of the run either.
+    for (const ErrorSink unwritable : {ErrorSink::closed, ErrorSink::full}) {
+      const Outcome unheard =
+          run_cyclemax(input, Source::pipe, Sink::pipe, {"pairs.txt"}, unwritable);
+      EXPECT_EQ(unheard.output, plain.output) << "standard error unwritable on " << input;
+      EXPECT_EQ(unheard.exit_status, plain.exit_status) << "standard error unwritable on " << input;
+    }
   }
 }
 

@@ -200,7 +200,7 @@ const char* source_name(Source source) {
 }
 
 Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments, ErrorSink error_sink) {
   prepare_test_process();
   int child_in = -1;
   int feed = -1;       // our end of an input pipe
@@ -282,6 +282,10 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   int error_ends[2];
   make_pipe(error_ends);
   int errors = error_ends[0];  // our end of the standard error pipe
+  // Otherwise the pipe stays unused and ends at once.
+  const int child_errors = error_sink == ErrorSink::pipe   ? error_ends[1]
+                           : error_sink == ErrorSink::full ? ::open("/dev/full", O_WRONLY)
+                                                           : -1;
 
   std::vector<std::string> command = program_command(arguments);
   const std::vector<char*> argv = argument_vector(command);
@@ -306,7 +310,11 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     } else {
       ::close(1);
     }
-    ::dup2(error_ends[1], 2);
+    if (child_errors >= 0) {
+      ::dup2(child_errors, 2);
+    } else {
+      ::close(2);
+    }
     for (int fd = 3; fd < 64; ++fd) {
       ::close(fd);
     }
@@ -319,6 +327,9 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     ::close(child_out);
   }
   ::close(error_ends[1]);
+  if (error_sink == ErrorSink::full) {
+    ::close(child_errors);
+  }
 
   if (source == Source::nonblocking_pipe || sink == Sink::nonblocking_pipe) {
     // Let the program meet an empty non-blocking input, or fill a

@@ -30,6 +30,13 @@ enum class Sink {
   nonblocking_pipe,  // a pipe in non-blocking mode that is read only after a while
 };
 
+// Standard error: captured, or one the program cannot write to.
+enum class ErrorSink {
+  pipe,    // captured into Outcome::errors
+  closed,  // descriptor 2 closed
+  full,    // a device that is always full
+};
+
 struct Outcome {
   std::string output;
   std::string errors;    // what reached standard error
@@ -60,7 +67,8 @@ std::vector<std::string> program_command(const std::vector<std::string>& argumen
 std::vector<char*> argument_vector(std::vector<std::string>& command);
 
 Outcome run_cyclemax(std::string_view input, Source source, Sink sink = Sink::pipe,
-                     const std::vector<std::string>& arguments = {});
+                     const std::vector<std::string>& arguments = {},
+                     ErrorSink error_sink = ErrorSink::pipe);
 
 const char* source_name(Source source);
 
