@@ -9,6 +9,8 @@ if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)")
 endif()
 set(COPYRIGHT_LINE "Copyright (c) ${CMAKE_MATCH_1}")
 set(COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
+# --version tells it too.
+target_compile_definitions(cyclemax PRIVATE CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}")
 
 set(CPACK_PACKAGE_NAME cyclemax)
 set(CPACK_PACKAGE_VENDOR "The cyclemax authors")

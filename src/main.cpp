@@ -39,7 +39,7 @@ constexpr std::string_view kHelp[] = {
 
 constexpr std::string_view kVersion[] = {
     "cyclemax " CYCLEMAX_VERSION,
-    "Copyright (c) 2026 The cyclemax authors",
+    CYCLEMAX_COPYRIGHT,
     "License: MIT.",
 };
 
