@@ -2,14 +2,15 @@
 #   cmake -DFORM=gzip -DTOOL=<gzip> -DIN=<file> -DOUT=<file.gz> -P this
 #   cmake -DFORM=text -DTOOL=<groff> -DIN=<page> -DOUT=<file.txt> -P this
 # gzip without a name or a time stamp, so the same input makes the same bytes;
-# the text plain ASCII without overstriking, its lines ended by CR LF.
+# the text is the Windows form of the page (the register WINDOWS set), plain
+# ASCII without overstriking, its lines ended by CR LF.
 cmake_minimum_required(VERSION 3.25)
 
 if(FORM STREQUAL "gzip")
   execute_process(COMMAND "${TOOL}" -9n -c "${IN}" OUTPUT_FILE "${OUT}" RESULT_VARIABLE rc)
   set(text "")
 elseif(FORM STREQUAL "text")
-  execute_process(COMMAND "${TOOL}" -man -Tascii -P-cbou -ww "${IN}"
+  execute_process(COMMAND "${TOOL}" -man -Tascii -P-cbou -ww -rWINDOWS=1 "${IN}"
                   OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE rc)
   if(rc EQUAL 0 AND NOT errors STREQUAL "")
     set(rc "${errors}")

@@ -24,12 +24,16 @@ set(manual_forms "${PROJECT_SOURCE_DIR}/cmake/manual_forms.cmake")
 
 if(WIN32)
   # What a Windows user unpacks: everything in one folder, text files with
-  # CR LF, the manual as text, nothing that needs a Unix tool to read.
+  # CR LF, the manual as text written for Windows, a sample to try, nothing
+  # that needs a Unix tool to read.
   configure_file(packaging/cyclemax.rc.in cyclemax.rc @ONLY)
   target_sources(cyclemax PRIVATE "${PROJECT_BINARY_DIR}/cyclemax.rc")
   configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  set(windows_files "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt")
+  # The sample README.txt's first command reads.
+  configure_file(examples/pairs.txt pairs.txt @ONLY NEWLINE_STYLE CRLF)
+  set(windows_files "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
+                    "${PROJECT_BINARY_DIR}/pairs.txt")
   find_program(GROFF groff)
   if(GROFF)
     add_custom_command(OUTPUT MANUAL.txt
@@ -50,6 +54,20 @@ if(WIN32)
 else()
   include(GNUInstallDirs)
   find_program(GZIP gzip REQUIRED)
+  # --help names the folder this build installs its README into.
+  target_compile_definitions(cyclemax PRIVATE CYCLEMAX_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
+  set(CPACK_CYCLEMAX_DOC_DIR "${CMAKE_INSTALL_FULL_DOCDIR}")
+  # The installed README is the user's part of README.md: what comes before
+  # the contributors' part.
+  file(READ "${PROJECT_SOURCE_DIR}/README.md" readme)
+  string(FIND "${readme}" "\n# For contributors\n" user_end)
+  if(user_end EQUAL -1)
+    message(FATAL_ERROR "README.md has no \"# For contributors\" heading to end the user's part")
+  endif()
+  string(SUBSTRING "${readme}" 0 ${user_end} readme)
+  file(WRITE "${PROJECT_BINARY_DIR}/README.md.new" "${readme}\n")
+  configure_file("${PROJECT_BINARY_DIR}/README.md.new" README.md COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/README.md")
   set(debian_changelog "${PROJECT_BINARY_DIR}/changelog")
   configure_file(packaging/changelog.in "${debian_changelog}" @ONLY)
   # The copyright file in Debian's machine-readable form, its licence text
@@ -62,7 +80,8 @@ else()
   string(REPLACE "\n" "\n " LICENSE_BODY " ${LICENSE_BODY}")
   configure_file(packaging/copyright.in copyright @ONLY)
 
-  foreach(pair "cyclemax.1.gz;${manual_page}" "changelog.gz;${debian_changelog}")
+  foreach(pair "cyclemax.1.gz;${manual_page}" "changelog.gz;${debian_changelog}"
+               "README.md.gz;${PROJECT_BINARY_DIR}/README.md")
     list(GET pair 0 out)
     list(GET pair 1 in)
     add_custom_command(OUTPUT ${out}
@@ -70,7 +89,7 @@ else()
               -DOUT=${PROJECT_BINARY_DIR}/${out} -P ${manual_forms}
       DEPENDS ${in} ${manual_forms} VERBATIM)
   endforeach()
-  add_custom_target(cyclemax_compressed_docs ALL DEPENDS cyclemax.1.gz changelog.gz)
+  add_custom_target(cyclemax_compressed_docs ALL DEPENDS cyclemax.1.gz changelog.gz README.md.gz)
 
   install(TARGETS cyclemax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install drops the compiler's notes too, as Debian's own
@@ -85,7 +104,7 @@ else()
   endif()
   install(FILES "${PROJECT_BINARY_DIR}/cyclemax.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+                "${PROJECT_BINARY_DIR}/README.md.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

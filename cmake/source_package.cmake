@@ -1,4 +1,6 @@
-# Read by cpack for every package it makes. For the source archive it asks
+# Read by cpack for every package it makes. A Debian package installs under
+# /usr, so it is made only from a build whose --help names the folder the
+# package puts the README in. For the source archive it asks
 # git what it does not track (build trees, packages, editor files) and
 # leaves all of that out, and .git too, so the archive holds the tracked
 # files and nothing else, whatever lies about the tree when it is made.
@@ -20,4 +22,9 @@ if(CPACK_INSTALLED_DIRECTORIES)
     endif()
   endforeach()
   set(CPACK_IGNORE_FILES "${ignored}")
+endif()
+
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_CYCLEMAX_DOC_DIR STREQUAL "/usr/share/doc/cyclemax")
+  message(FATAL_ERROR "this build's --help names ${CPACK_CYCLEMAX_DOC_DIR}, but the Debian package "
+                      "installs /usr/share/doc/cyclemax: configure with -DCMAKE_INSTALL_PREFIX=/usr")
 endif()

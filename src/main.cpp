@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,16 +13,25 @@ namespace {
 // Static for the whole run: nothing is allocated while pairs are answered.
 cyclemax::StandardStreams streams;
 
+// Each system's help names only its own ways: its end key, its spelling of
+// the option, and where its documents are installed.
 constexpr std::string_view kHelp[] = {
     "Usage: cyclemax < PAIRS",
+#ifdef _WIN32
+    "  or:  cyclemax --help | --version | /?",
+#else
     "  or:  cyclemax --help | --version",
+#endif
     "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
     "it ends, and for each pair writes one line on standard output: the two",
     "numbers and the largest cycle length of any number from one to the other.",
     "Answer lines end with CR LF.",
     "",
-    "At a terminal, end the input with Ctrl-D at the start of a line; at a",
-    "Windows console, with a line that starts with Ctrl-Z.",
+#ifdef _WIN32
+    "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
+#else
+    "At a terminal, end the input with Ctrl-D at the start of a line.",
+#endif
     "Other arguments are ignored, with a note on standard error: the pairs",
     "always come from standard input.",
     "",
@@ -30,11 +40,21 @@ constexpr std::string_view kHelp[] = {
     "106 a token that is not a number, or a number missing at the end (a blank",
     "line after the last pair is one); 101 a failed write; others a failed read.",
     "",
+#ifdef _WIN32
+    "  --help, /?  show this help and exit",
+    "  --version   show the version and licence and exit",
+#else
     "  --help     show this help and exit",
     "  --version  show the version and licence and exit",
-    "  /?         the same as --help, in the Windows build",
+#endif
+    "Either option may be cut short while it stays unambiguous: --h, --vers.",
     "",
-    "Full documentation: man cyclemax, and the README.",
+#ifdef _WIN32
+    "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.",
+#else
+    "Full documentation: man cyclemax, and README.md.gz in the folder",
+    "  " CYCLEMAX_DOC_DIR,
+#endif
 };
 
 constexpr std::string_view kVersion[] = {
@@ -53,11 +73,27 @@ void write_user_line(cyclemax::TextOutput& out, std::string_view line) {
 }
 
 // Writes a text asked for on the command line and ends the run; nothing is
-// read. A text that did not arrive is said on standard error, unless its
+// read. Whole lines are gathered into as few writes as the buffer allows, so
+// a reader that takes only the first lines and leaves still got them all in
+// one write. A text that did not arrive is said on standard error, unless its
 // reader has gone, and the status says so too.
 [[noreturn]] void show(std::span<const std::string_view> text) {
+  cyclemax::TextOutput& out = streams.output;
+  const std::string_view line_end = cyclemax::platform::user_line_end();
+  // The buffer hands itself over before it takes its last byte.
+  constexpr std::size_t kRoom = cyclemax::kStreamBufferSize - 1;
   for (const std::string_view line : text) {
-    write_user_line(streams.output, line);
+    if (out.position > 0 && out.position + line.size() + line_end.size() > kRoom) {
+      out.end_write();
+    }
+    if (streams.result.failed()) {
+      break;
+    }
+    out.write_text(line);
+    out.write_text(line_end);
+  }
+  if (!streams.result.failed()) {
+    out.end_write();
   }
   if (!streams.result.failed()) {
     cyclemax::platform::exit_process(0);
@@ -75,16 +111,23 @@ void write_user_line(cyclemax::TextOutput& out, std::string_view line) {
   cyclemax::platform::exit_process(kTextNotWritten);
 }
 
-// Pairs come only from standard input. A lone --help or --version is
-// answered instead of a run; any other argument gets one line of warning,
-// and the run then goes exactly as it would without it.
+// As GNU tools take long options: any start of one that is long enough to
+// tell it from the other ("--h", "--vers") stands for the whole.
+bool names_option(std::string_view argument, std::string_view option) {
+  return argument.size() > 2 && option.starts_with(argument);
+}
+
+// Pairs come only from standard input. A lone --help or --version, or a
+// start of one, is answered instead of a run; any other argument gets one
+// line of warning, and the run then goes exactly as it would without it.
 void take_arguments(std::span<char*> arguments) {
   if (arguments.size() == 1) {
     const std::string_view only = arguments[0];
-    if (only == "--help" || (only == "/?" && cyclemax::platform::slash_question_asks_for_help())) {
+    if (names_option(only, "--help") ||
+        (only == "/?" && cyclemax::platform::slash_question_asks_for_help())) {
       show(kHelp);
     }
-    if (only == "--version") {
+    if (names_option(only, "--version")) {
       show(kVersion);
     }
   }
