@@ -444,8 +444,13 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       user_text({"cyclemax: arguments are ignored; pairs are read from standard input"});
   EXPECT_EQ(run.errors, notice);
 
+  // Near misses of the options: longer than one, another case, one dash
+  // too many or too few, too short to tell which, or two at once.
   std::vector<std::vector<std::string>> argument_lists = {
-      {"pairs.txt"}, {"--version", "--help"}, {"--HELP"}, {"--help=all"}, {"-"}, {""}, {"/?", "x"},
+      {"pairs.txt"}, {"--version", "--help"}, {"--HELP"}, {"--help=all"}, {"-"}, {""},
+      {"/?", "x"},   {"--version-x"},         {"--versions"}, {"--helpx"},  {"--help=1"},
+      {"---help"},   {"--"},                  {"-h"},         {"-v"},       {"--Help"},
+      {"--help", "--version"}, {"--h", "--v"}, {"--vers", "x"},
   };
   if (!under_runner()) {
     // Asks for help only at a Windows prompt.
@@ -454,12 +459,11 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
   const std::string inputs[] = {"1 10\n100 200\n", "1 10\n1 x\n", ""};
   for (const std::string& input : inputs) {
     const Outcome plain = run_cyclemax(input, Source::pipe);
-    EXPECT_EQ(plain.errors, "") << input;
     for (const auto& arguments : argument_lists) {
       const Outcome given = run_cyclemax(input, Source::pipe, Sink::pipe, arguments);
       EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;
       EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
-      EXPECT_EQ(given.errors, notice) << arguments[0] << " on " << input;
+      EXPECT_EQ(given.errors, notice + plain.errors) << arguments[0] << " on " << input;
     }
     // A note that cannot be written changes nothing of the run either.
     for (const ErrorSink unwritable : {ErrorSink::closed, ErrorSink::full}) {
@@ -471,52 +475,173 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
   }
 }
 
-// A lone --help or --version is answered at once; the pairs waiting in a
-// pipe that is still open are left unread.
-TEST(EndToEnd, HelpAndVersionReadNothing) {
-  const std::string version = user_text(
-      {"cyclemax " CYCLEMAX_VERSION, "Copyright (c) 2026 The cyclemax authors", "License: MIT."});
-  const std::string waiting = "1 10\n";
-  const Outcome help = run_cyclemax(waiting, Source::open_pipe, Sink::pipe, {"--help"});
-  EXPECT_EQ(help.exit_status, 0);
-  EXPECT_EQ(help.errors, "");
-  EXPECT_EQ(help.unread, waiting);
-  EXPECT_TRUE(help.output.starts_with("Usage: cyclemax < PAIRS" + user_line_end())) << help.output;
-  EXPECT_TRUE(
-      help.output.ends_with("Full documentation: man cyclemax, and the README." + user_line_end()))
-      << help.output;
-  for (const char* option : {"--version", "--help", "Ctrl-D", "Ctrl-Z", "106", "101"}) {
-    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+// The whole help, as each system's build gives it: it names only that
+// system's ways and the documents installed with it.
+std::string expected_help() {
+  if (under_runner()) {
+    return user_text({
+        "Usage: cyclemax < PAIRS",
+        "  or:  cyclemax --help | --version | /?",
+        "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
+        "it ends, and for each pair writes one line on standard output: the two",
+        "numbers and the largest cycle length of any number from one to the other.",
+        "Answer lines end with CR LF.",
+        "",
+        "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
+        "Other arguments are ignored, with a note on standard error: the pairs",
+        "always come from standard input.",
+        "",
+        "Exit status: 0 when the input ended normally. Otherwise a four-line report",
+        "follows the answers on standard output, and the status is its number:",
+        "106 a token that is not a number, or a number missing at the end (a blank",
+        "line after the last pair is one); 101 a failed write; others a failed read.",
+        "",
+        "  --help, /?  show this help and exit",
+        "  --version   show the version and licence and exit",
+        "Either option may be cut short while it stays unambiguous: --h, --vers.",
+        "",
+        "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.",
+    });
   }
-  // Every line has the same end: a CR only before an LF, and only under
-  // Windows.
-  std::size_t line_feeds = 0;
-  for (std::size_t at = 0; at < help.output.size(); ++at) {
-    if (help.output[at] == '\n') {
-      ++line_feeds;
-      EXPECT_EQ(at > 0 && help.output[at - 1] == '\r', under_runner()) << "line end at " << at;
-    } else if (help.output[at] == '\r') {
-      EXPECT_TRUE(at + 1 < help.output.size() && help.output[at + 1] == '\n') << "CR at " << at;
-    }
-  }
-  EXPECT_GT(line_feeds, 10U);
+  return user_text({
+      "Usage: cyclemax < PAIRS",
+      "  or:  cyclemax --help | --version",
+      "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
+      "it ends, and for each pair writes one line on standard output: the two",
+      "numbers and the largest cycle length of any number from one to the other.",
+      "Answer lines end with CR LF.",
+      "",
+      "At a terminal, end the input with Ctrl-D at the start of a line.",
+      "Other arguments are ignored, with a note on standard error: the pairs",
+      "always come from standard input.",
+      "",
+      "Exit status: 0 when the input ended normally. Otherwise a four-line report",
+      "follows the answers on standard output, and the status is its number:",
+      "106 a token that is not a number, or a number missing at the end (a blank",
+      "line after the last pair is one); 101 a failed write; others a failed read.",
+      "",
+      "  --help     show this help and exit",
+      "  --version  show the version and licence and exit",
+      "Either option may be cut short while it stays unambiguous: --h, --vers.",
+      "",
+      "Full documentation: man cyclemax, and README.md.gz in the folder",
+      "  " CYCLEMAX_DOC_DIR,
+  });
+}
 
+std::string expected_version() {
+  return user_text(
+      {"cyclemax " CYCLEMAX_VERSION, "Copyright (c) 2026 The cyclemax authors", "License: MIT."});
+}
+
+// A lone --help or --version, or any start of one long enough to tell which,
+// is answered at once; the pairs waiting in a pipe that is still open are
+// left unread.
+TEST(EndToEnd, HelpAndVersionReadNothing) {
   struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
+    std::string argument;
     std::string output;
   };
-  std::vector<Case> cases = {{"version", {"--version"}, version}};
+  std::vector<Case> cases;
+  for (const auto& [option, text] : {std::pair{"--help"s, expected_help()},
+                                     std::pair{"--version"s, expected_version()}}) {
+    for (std::size_t length = 3; length <= option.size(); ++length) {
+      cases.push_back({option.substr(0, length), text});
+    }
+  }
   if (under_runner()) {
     // The Windows prompt's way of asking.
-    cases.push_back({"slash question", {"/?"}, help.output});
+    cases.push_back({"/?", expected_help()});
   }
+  const std::string waiting = "1 10\n";
   for (const Case& c : cases) {
-    const Outcome run = run_cyclemax(waiting, Source::open_pipe, Sink::pipe, c.arguments);
-    EXPECT_EQ(run.output, c.output) << c.name;
-    EXPECT_EQ(run.exit_status, 0) << c.name;
-    EXPECT_EQ(run.errors, "") << c.name;
-    EXPECT_EQ(run.unread, waiting) << c.name;
+    const Outcome run = run_cyclemax(waiting, Source::open_pipe, Sink::pipe, {c.argument});
+    EXPECT_EQ(run.output, c.output) << c.argument;
+    EXPECT_EQ(run.exit_status, 0) << c.argument;
+    EXPECT_EQ(run.errors, "") << c.argument;
+    EXPECT_EQ(run.unread, waiting) << c.argument;
+  }
+}
+
+// What the help says of the program, tried on the program: each sentence
+// is looked for in the help as shown, and the run it speaks of is made.
+TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
+  std::string help = run_cyclemax("", Source::pipe, Sink::pipe, {"--help"}).output;
+  ASSERT_EQ(help, expected_help());
+  // A sentence may run over a line end.
+  for (std::size_t at = help.find(user_line_end()); at != std::string::npos;
+       at = help.find(user_line_end(), at + 1)) {
+    help.replace(at, user_line_end().size(), " ");
+  }
+  struct Claim {
+    const char* sentence;
+    std::string input;
+    Source source;
+    Sink sink;
+    std::string output;
+    int status;
+  };
+  const int directory_input = under_runner() ? 1 : 5;
+  const std::string stopped = "1 10 20\r\n" + expected_report(106, kRead);
+  const Claim claims[] = {
+      {"Answer lines end with CR LF.", "1 10\n100 200\n", Source::pipe, Sink::pipe,
+       "1 10 20\r\n100 200 125\r\n", 0},
+      {"Exit status: 0 when the input ended normally.", "1 10", Source::file, Sink::pipe,
+       "1 10 20\r\n", 0},
+      {"Otherwise a four-line report follows the answers on standard output, and the status is "
+       "its number: 106 a token that is not a number,",
+       "1 10\nx 5\n", Source::pipe, Sink::pipe, stopped, 106},
+      {"or a number missing at the end (a blank line after the last pair is one);", "1 10\n\n",
+       Source::file, Sink::pipe, stopped, 106},
+      {"101 a failed write;", "1 10\n", Source::file, Sink::full, "", 101},
+      {"others a failed read.", "", Source::directory, Sink::pipe,
+       expected_report(directory_input, kEndTest), directory_input},
+  };
+  for (const Claim& c : claims) {
+    EXPECT_NE(help.find(c.sentence), std::string::npos) << c.sentence;
+    const Outcome run = run_cyclemax(c.input, c.source, c.sink);
+    EXPECT_EQ(run.output, c.output) << c.sentence;
+    EXPECT_EQ(run.exit_status, c.status) << c.sentence;
+  }
+  // The note of an ignored argument, and the run as without it.
+  EXPECT_NE(help.find("Other arguments are ignored, with a note on standard error"),
+            std::string::npos);
+  const Outcome ignored = run_cyclemax("1 10\n", Source::pipe, Sink::pipe, {"x"});
+  EXPECT_EQ(ignored.output, "1 10 20\r\n");
+  EXPECT_EQ(ignored.errors,
+            user_text({"cyclemax: arguments are ignored; pairs are read from standard input"}));
+  // Only its own system's spellings.
+  for (const char* other : under_runner() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}
+                                          : std::vector<const char*>{"/?", "Ctrl-Z", ".exe"}) {
+    EXPECT_EQ(help.find(other), std::string::npos) << other;
+  }
+}
+
+// Each text goes in as few writes as the buffer allows, whole lines to a
+// write, so a reader that takes the first lines and leaves has had all of
+// them at once.
+TEST(EndToEnd, TextsAreWrittenInWholeLines) {
+  // The buffer hands itself over before its last byte.
+  constexpr std::size_t kMostInOneWrite = 255;
+  for (const auto& [option, text] : {std::pair{"--help", expected_help()},
+                                     std::pair{"--version", expected_version()}}) {
+    const Outcome run = run_cyclemax("", Source::pipe, Sink::packets, {option});
+    EXPECT_EQ(run.exit_status, 0) << option;
+    EXPECT_EQ(run.output, text) << option;
+    if (text.size() <= kMostInOneWrite) {
+      EXPECT_EQ(run.writes.size(), 1U) << option;
+    }
+    for (std::size_t i = 0; i < run.writes.size(); ++i) {
+      const std::string& write = run.writes[i];
+      EXPECT_LE(write.size(), kMostInOneWrite) << option << " write " << i;
+      EXPECT_TRUE(write.ends_with(user_line_end())) << option << " write " << i << ": " << write;
+      // The next write's first line would not have fitted into this one.
+      if (i + 1 < run.writes.size()) {
+        const std::string& next = run.writes[i + 1];
+        const std::size_t first_line = next.find(user_line_end()) + user_line_end().size();
+        EXPECT_GT(write.size() + first_line, kMostInOneWrite) << option << " write " << i;
+      }
+    }
   }
 }
 

@@ -272,6 +272,13 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     }
   } else if (sink == Sink::full) {
     child_out = ::open("/dev/full", O_WRONLY);
+  } else if (sink == Sink::packets) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+      fail("socketpair");
+    }
+    child_out = ends[1];
+    drain = ends[0];
   }
   int captured = -1;  // our descriptor of an output file
   if (sink == Sink::size_limited) {
@@ -376,7 +383,12 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
         feed = -1;
       }
     }
+    const std::size_t had = outcome.output.size();
     collect(fds[1], drain, outcome.output);
+    if (sink == Sink::packets && outcome.output.size() > had) {
+      // One read takes one packet, which is one write.
+      outcome.writes.push_back(outcome.output.substr(had));
+    }
     collect(fds[2], errors, outcome.errors);
     // A server the program started may keep standard error open long after
     // the program has ended (Wine's does); by then all it wrote is there.

@@ -28,6 +28,7 @@ enum class Sink {
   broken_pipe,       // a pipe whose reader has gone
   size_limited,      // a file, with the program limited to files of 12 bytes
   nonblocking_pipe,  // a pipe in non-blocking mode that is read only after a while
+  packets,           // a local packet socket, which keeps each write apart
 };
 
 // Standard error: captured, or one the program cannot write to.
@@ -41,6 +42,7 @@ struct Outcome {
   std::string output;
   std::string errors;    // what reached standard error
   std::string unread;    // what the program left in an open pipe
+  std::vector<std::string> writes;  // Sink::packets: standard output's writes, one by one
   int exit_status = -1;  // -1 when killed by a signal
   int signal = 0;
 };

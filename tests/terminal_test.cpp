@@ -220,7 +220,7 @@ TEST(Terminal, OneEndOfFileKeyEndsTheInput) {
 // emulation is the program's terminal there.
 TEST(Terminal, HelpAndVersionEndWithoutReading) {
   const std::pair<const char*, const char*> cases[] = {
-      {"--help", "man cyclemax, and the README.\n"},
+      {"--help", "  " CYCLEMAX_DOC_DIR "\n"},
       {"--version", "License: MIT.\n"},
   };
   for (const auto& [option, last_line] : cases) {
