@@ -13,6 +13,11 @@ namespace {
 // Static for the whole run: nothing is allocated while pairs are answered.
 cyclemax::StandardStreams streams;
 
+#ifndef _WIN32
+// Where this build installs its documents.
+constexpr std::string_view kDocFolderLine = "  " CYCLEMAX_DOC_DIR;
+#endif
+
 // Each system's help names only its own ways: its end key, its spelling of
 // the option, and where its documents are installed.
 constexpr std::string_view kHelp[] = {
@@ -53,7 +58,7 @@ constexpr std::string_view kHelp[] = {
     "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.",
 #else
     "Full documentation: man cyclemax, and README.md.gz in the folder",
-    "  " CYCLEMAX_DOC_DIR,
+    kDocFolderLine,
 #endif
 };
 

@@ -447,10 +447,25 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
   // Near misses of the options: longer than one, another case, one dash
   // too many or too few, too short to tell which, or two at once.
   std::vector<std::vector<std::string>> argument_lists = {
-      {"pairs.txt"}, {"--version", "--help"}, {"--HELP"}, {"--help=all"}, {"-"}, {""},
-      {"/?", "x"},   {"--version-x"},         {"--versions"}, {"--helpx"},  {"--help=1"},
-      {"---help"},   {"--"},                  {"-h"},         {"-v"},       {"--Help"},
-      {"--help", "--version"}, {"--h", "--v"}, {"--vers", "x"},
+      {"pairs.txt"},
+      {"--version", "--help"},
+      {"--HELP"},
+      {"--help=all"},
+      {"-"},
+      {""},
+      {"/?", "x"},
+      {"--version-x"},
+      {"--versions"},
+      {"--helpx"},
+      {"--help=1"},
+      {"---help"},
+      {"--"},
+      {"-h"},
+      {"-v"},
+      {"--Help"},
+      {"--help", "--version"},
+      {"--h", "--v"},
+      {"--vers", "x"},
   };
   if (!under_runner()) {
     // Asks for help only at a Windows prompt.
@@ -525,7 +540,7 @@ std::string expected_help() {
       "Either option may be cut short while it stays unambiguous: --h, --vers.",
       "",
       "Full documentation: man cyclemax, and README.md.gz in the folder",
-      "  " CYCLEMAX_DOC_DIR,
+      "  "s + CYCLEMAX_DOC_DIR,
   });
 }
 
@@ -543,8 +558,8 @@ TEST(EndToEnd, HelpAndVersionReadNothing) {
     std::string output;
   };
   std::vector<Case> cases;
-  for (const auto& [option, text] : {std::pair{"--help"s, expected_help()},
-                                     std::pair{"--version"s, expected_version()}}) {
+  for (const auto& [option, text] :
+       {std::pair{"--help"s, expected_help()}, std::pair{"--version"s, expected_version()}}) {
     for (std::size_t length = 3; length <= option.size(); ++length) {
       cases.push_back({option.substr(0, length), text});
     }
@@ -623,8 +638,8 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
 TEST(EndToEnd, TextsAreWrittenInWholeLines) {
   // The buffer hands itself over before its last byte.
   constexpr std::size_t kMostInOneWrite = 255;
-  for (const auto& [option, text] : {std::pair{"--help", expected_help()},
-                                     std::pair{"--version", expected_version()}}) {
+  for (const auto& [option, text] :
+       {std::pair{"--help", expected_help()}, std::pair{"--version", expected_version()}}) {
     const Outcome run = run_cyclemax("", Source::pipe, Sink::packets, {option});
     EXPECT_EQ(run.exit_status, 0) << option;
     EXPECT_EQ(run.output, text) << option;

@@ -40,10 +40,10 @@ enum class ErrorSink {
 
 struct Outcome {
   std::string output;
-  std::string errors;    // what reached standard error
-  std::string unread;    // what the program left in an open pipe
+  std::string errors;               // what reached standard error
+  std::string unread;               // what the program left in an open pipe
   std::vector<std::string> writes;  // Sink::packets: standard output's writes, one by one
-  int exit_status = -1;  // -1 when killed by a signal
+  int exit_status = -1;             // -1 when killed by a signal
   int signal = 0;
 };
 
