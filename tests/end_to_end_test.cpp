@@ -147,6 +147,9 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
   const int closed_input = under_runner() ? 1 : 6;
   const int directory_input = under_runner() ? 1 : 5;
   const int hung_up_input = under_runner() ? 152 : 161;
+  // Reading a socket connected to nothing is an invalid argument (22); Wine
+  // gives the Windows number for an invalid parameter (87). Neither is listed.
+  const int unconnected_input = under_runner() ? 87 : 22;
   const std::string echo_failed = expected_report(101, kEcho);
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
@@ -180,12 +183,10 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101, ""},
       {"standard input open only for writing", "", Source::write_only, Sink::pipe,
        expected_report(6, kEndTest), 6, ""},
-      // A read error the numbering does not list keeps its own number, here
-      // 22 (an invalid argument); one numbered 0 would pass for no failure.
-      // Not under Wine, which turns the error into a Windows number of its
-      // own, so no unlisted number reaches the program there.
+      // A read error the numbering does not list keeps its own number; one
+      // numbered 0 would pass for no failure.
       {"standard input a socket connected to nothing", "", Source::unconnected_socket, Sink::pipe,
-       expected_report(22, kEndTest), 22, "", false},
+       expected_report(unconnected_input, kEndTest), unconnected_input, ""},
       // After a bad token the rest of its line is left alone: the report
       // comes while the input still goes on, for ever or held open past
       // the first 256 bytes.
