@@ -185,7 +185,7 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
        expected_report(6, kEndTest), 6, ""},
       // A read error the numbering does not list keeps its own number; one
       // numbered 0 would pass for no failure.
-      {"standard input a socket connected to nothing", "", Source::unconnected_socket, Sink::pipe,
+      {"standard input a socket connected to nothing", "", Source::lone_socket, Sink::pipe,
        expected_report(unconnected_input, kEndTest), unconnected_input, ""},
       // After a bad token the rest of its line is left alone: the report
       // comes while the input still goes on, for ever or held open past

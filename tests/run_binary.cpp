@@ -196,8 +196,8 @@ const char* source_name(Source source) {
       return "reset_socket";
     case Source::open_pipe:
       return "open_pipe";
-    case Source::unconnected_socket:
-      return "unconnected_socket";
+    case Source::lone_socket:
+      return "lone_socket";
     case Source::endless_zeros:
       return "endless_zeros";
   }
@@ -258,7 +258,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     case Source::write_only:
       child_in = ::open("/dev/null", O_WRONLY);
       break;
-    case Source::unconnected_socket:
+    case Source::lone_socket:
       child_in = ::socket(AF_UNIX, SOCK_STREAM, 0);
       break;
     case Source::endless_zeros:

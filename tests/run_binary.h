@@ -20,8 +20,8 @@ enum class Source {
   socket,            // a connected local socket, written while the program runs, then closed
   reset_socket,      // a network connection whose peer sent the input and reset it at once
   open_pipe,         // a pipe holding the input whose write end stays open
-  unconnected_socket,  // a local stream socket connected to nothing
-  endless_zeros,       // a device that gives NUL bytes for ever
+  lone_socket,       // a local stream socket connected to nothing
+  endless_zeros,     // a device that gives NUL bytes for ever
 };
 
 enum class Sink {
