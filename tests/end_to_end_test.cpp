@@ -432,9 +432,9 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
   // emulator takes longer.
   const milliseconds settle(under_runner() ? 3000 : 300);
   const milliseconds deadline(30000);
-  // A non-blocking input is waited for with the writer still there, which no
-  // hang-up then wakes; it is empty when the program first reads it.
-  // Wine's pipes are not left in that mode.
+  // A non-blocking input is waited for with the writer still there, so no
+  // hang-up wakes the wait; it is empty when the program first reads it.
+  // Not under Wine, where the wait is the emulator's, out of the test's sight.
   std::vector<Source> sources = {Source::pipe, Source::socket};
   if (!under_runner()) {
     sources.push_back(Source::nonblocking_pipe);
