@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,6 +42,13 @@ void expect_same_bytes(const std::string& actual, const std::string& expected) {
       << std::distance(actual.begin(),
                        std::mismatch(actual.begin(), actual.end(), expected.begin()).first);
 }
+
+// The call a program waiting for its input is held in.
+#ifdef SYS_poll
+constexpr long kPollCall = SYS_poll;
+#else
+constexpr long kPollCall = SYS_ppoll;
+#endif
 
 constexpr const char* kEndTest = "00401010";
 constexpr const char* kRead = "00401020";
@@ -137,6 +147,9 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
   const int closed_input = under_runner() ? 1 : 6;
   const int directory_input = under_runner() ? 1 : 5;
   const int hung_up_input = under_runner() ? 152 : 161;
+  // Reading a socket connected to nothing is an invalid argument (22); Wine
+  // gives the Windows number for an invalid parameter (87). Neither is listed.
+  const int unconnected_input = under_runner() ? 87 : 22;
   const std::string echo_failed = expected_report(101, kEcho);
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
@@ -170,6 +183,17 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101, ""},
       {"standard input open only for writing", "", Source::write_only, Sink::pipe,
        expected_report(6, kEndTest), 6, ""},
+      // A read error the numbering does not list keeps its own number; one
+      // numbered 0 would pass for no failure.
+      {"standard input a socket connected to nothing", "", Source::lone_socket, Sink::pipe,
+       expected_report(unconnected_input, kEndTest), unconnected_input, ""},
+      // After a bad token the rest of its line is left alone: the report
+      // comes while the input still goes on, for ever or held open past
+      // the first 256 bytes.
+      {"bad token on a line of NUL bytes that never ends", "", Source::endless_zeros, Sink::pipe,
+       expected_report(106, kRead), 106, ""},
+      {"bad token on a line that is still open", "x" + std::string(300, ' '), Source::open_pipe,
+       Sink::pipe, expected_report(106, kRead), 106, ""},
       {"standard input a terminal whose other end has closed", "", Source::hung_up_terminal,
        Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input, ""},
       // The failed read comes first and is the one reported, at the read
@@ -191,7 +215,13 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     if (!c.under_runner_too && under_runner()) {
       continue;
     }
-    const Outcome run = run_cyclemax(c.input, c.source, c.sink);
+    Outcome run;
+    try {
+      run = run_cyclemax(c.input, c.source, c.sink);
+    } catch (const std::runtime_error& failure) {  // a run that never ends, above all
+      ADD_FAILURE() << c.name << ": " << failure.what();
+      continue;
+    }
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_status, c.status) << c.name;
@@ -314,6 +344,9 @@ class ProgramOnOpenInput {
     if (made != 0 || ::pipe(out) != 0) {
       return ::testing::AssertionFailure() << "pipe";
     }
+    if (source == Source::nonblocking_pipe) {
+      ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
+    }
     std::vector<std::string> command = program_command();
     const std::vector<char*> argv = argument_vector(command);
     pid_ = ::fork();
@@ -335,6 +368,8 @@ class ProgramOnOpenInput {
     }
     return ::testing::AssertionSuccess();
   }
+
+  [[nodiscard]] pid_t pid() const { return pid_; }
 
   void send(const std::string& bytes) const {
     ASSERT_EQ(::write(feed_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -397,10 +432,21 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
   // emulator takes longer.
   const milliseconds settle(under_runner() ? 3000 : 300);
   const milliseconds deadline(30000);
-  for (const Source source : {Source::pipe, Source::socket}) {
+  // A non-blocking input is waited for with the writer still there, so no
+  // hang-up wakes the wait; it is empty when the program first reads it.
+  // Not under Wine, where the wait is the emulator's, out of the test's sight.
+  std::vector<Source> sources = {Source::pipe, Source::socket};
+  if (!under_runner()) {
+    sources.push_back(Source::nonblocking_pipe);
+  }
+  for (const Source source : sources) {
     SCOPED_TRACE(source_name(source));
     ProgramOnOpenInput program;
     ASSERT_TRUE(program.start(source));
+    if (source == Source::nonblocking_pipe) {
+      ASSERT_TRUE(held_in_call(program.pid(), kPollCall, -1, deadline))
+          << "the program never waited for its input";
+    }
 
     // The first 255 bytes: one line padded out; its answer waits for byte 256.
     program.send("1 10" + std::string(250, ' ') + "\n");
@@ -421,6 +467,94 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
     EXPECT_EQ(program.take(deadline), "5 6 9\r\n");
     EXPECT_EQ(program.wait_for_exit(), 0);
   }
+}
+
+// A named pipe whose writer has gone reads as ended, but a new writer can
+// bring more: only a terminal's end is final. The first writer leaves
+// before the start, so the first refill meets the end after "1 1\n2"; the
+// program is then held in its echo, on an output the test has filled, and
+// only then does a second writer bring the rest of the pair. Not under Wine,
+// whose calls on the program's behalf are made on descriptors of its own.
+TEST(EndToEnd, NamedPipeReopenedAfterItsEndIsReadOn) {
+  if (under_runner()) {
+    GTEST_SKIP() << "the hold in the write cannot be seen under an emulator";
+  }
+  prepare_test_process();
+  char directory[] = "/tmp/cyclemax-fifo-XXXXXX";
+  ASSERT_NE(::mkdtemp(directory), nullptr);
+  const std::string fifo = std::string(directory) + "/input";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Open for reading first, so that the writer's open does not wait.
+  const int input = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int first_writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(input, 0);
+  ASSERT_GE(first_writer, 0);
+  ASSERT_EQ(::write(first_writer, "1 1\n2", 5), 5);
+  ::close(first_writer);
+  ::fcntl(input, F_SETFL, ::fcntl(input, F_GETFL) & ~O_NONBLOCK);
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) | O_NONBLOCK);
+  std::size_t filler = 0;
+  const std::string chunk(4096, '.');
+  ssize_t n = 0;
+  while ((n = ::write(out[1], chunk.data(), chunk.size())) > 0) {
+    filler += static_cast<std::size_t>(n);
+  }
+  ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) & ~O_NONBLOCK);
+
+  std::vector<std::string> command = program_command();
+  const std::vector<char*> argv = argument_vector(command);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(input, 0);
+    ::dup2(out[1], 1);
+    for (int fd = 3; fd < 64; ++fd) {
+      ::close(fd);
+    }
+    exec_program(argv.data());
+  }
+  ::close(input);
+  ::close(out[1]);
+  const auto deadline = std::chrono::seconds(30);
+  const bool held = held_in_call(pid, SYS_write, 1, deadline);
+  if (held) {
+    // The program still has the pipe open, so this open does not wait.
+    const int second_writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(second_writer, 0);
+    EXPECT_EQ(::write(second_writer, " 3\n", 3), 3);
+    ::close(second_writer);
+  }
+
+  std::string output;
+  ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (held && std::chrono::steady_clock::now() < until) {
+    pollfd entry{out[0], POLLIN, 0};
+    if (::poll(&entry, 1, 100) <= 0) {
+      continue;
+    }
+    char taken[4096];
+    const ssize_t got = ::read(out[0], taken, sizeof taken);
+    if (got <= 0) {
+      break;
+    }
+    output.append(taken, static_cast<std::size_t>(got));
+  }
+  ::close(out[0]);
+  ::kill(pid, SIGKILL);  // no matter when it has ended
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::unlink(fifo.c_str());
+  ::rmdir(directory);
+
+  ASSERT_TRUE(held) << "the program was never held in its echo";
+  ASSERT_GE(output.size(), filler);
+  EXPECT_EQ(output.substr(filler), "1 1 1\r\n2 3 8\r\n");
+  EXPECT_TRUE(WIFEXITED(status)) << "killed at the deadline";
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 // Lines meant for people end as the system's own tools expect.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -195,8 +196,29 @@ const char* source_name(Source source) {
       return "reset_socket";
     case Source::open_pipe:
       return "open_pipe";
+    case Source::lone_socket:
+      return "lone_socket";
+    case Source::endless_zeros:
+      return "endless_zeros";
   }
   return "?";
+}
+
+bool held_in_call(int pid, long number, int descriptor, std::chrono::milliseconds wait) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  do {
+    // "number first-argument ..." while blocked in a call, "running" when not.
+    std::ifstream shown(path);
+    long call = -1;
+    unsigned long first = 0;
+    if (shown >> call >> std::hex >> first && call == number &&
+        (descriptor < 0 || first == static_cast<unsigned long>(descriptor))) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
@@ -235,6 +257,12 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
       break;
     case Source::write_only:
       child_in = ::open("/dev/null", O_WRONLY);
+      break;
+    case Source::lone_socket:
+      child_in = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      break;
+    case Source::endless_zeros:
+      child_in = ::open("/dev/zero", O_RDONLY);
       break;
     case Source::hung_up_terminal:
       child_in = hung_up_terminal(input);

@@ -1,6 +1,7 @@
 // Runs the built program on real descriptors and collects its bytes and status.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ enum class Source {
   socket,            // a connected local socket, written while the program runs, then closed
   reset_socket,      // a network connection whose peer sent the input and reset it at once
   open_pipe,         // a pipe holding the input whose write end stays open
+  lone_socket,       // a local stream socket connected to nothing
+  endless_zeros,     // a device that gives NUL bytes for ever
 };
 
 enum class Sink {
@@ -73,5 +76,10 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink = Sink::pi
                      ErrorSink error_sink = ErrorSink::pipe);
 
 const char* source_name(Source source);
+
+// True once the process `pid` is held in the system call `number` (on
+// descriptor `descriptor`, when that is not -1), as the kernel shows it;
+// false when that has not happened within `wait`.
+bool held_in_call(int pid, long number, int descriptor, std::chrono::milliseconds wait);
 
 }  // namespace cyclemax::testing
