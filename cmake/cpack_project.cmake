@@ -1,0 +1,39 @@
+# Read by cpack for every package it makes, before making it.
+
+# The build's one time, for the times CPack writes itself (the Debian
+# package's ar, tar and gzip headers) and for strip, which stamps the
+# Windows program anew; a zip's times are local times: UTC, then.
+set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SOURCE_DATE_EPOCH}")
+set(ENV{TZ} UTC0)
+set(ENV{LC_ALL} C)
+
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/zip_package.cmake")
+elseif(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_package.cmake")
+endif()
+
+# For the source archive, leave out what git does not track (build trees,
+# packages, editor files) and .git too, so that CPack copies no more than
+# the archive needs; the archive itself is made again from the tracked
+# files (cmake/source_archive.cmake).
+if(CPACK_INSTALLED_DIRECTORIES)
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/source_archive.cmake")
+  list(GET CPACK_INSTALLED_DIRECTORIES 0 source_dir)
+  execute_process(COMMAND git -c core.quotePath=off -C "${source_dir}" ls-files --others --directory
+                  OUTPUT_VARIABLE untracked RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the source archive needs git to tell the tracked files of ${source_dir}")
+  endif()
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" root "${source_dir}")
+  # In a worktree .git is a file.
+  set(ignored "^${root}/\\.git$" "^${root}/\\.git/")
+  string(REPLACE "\n" ";" untracked "${untracked}")
+  foreach(path IN LISTS untracked)
+    if(NOT path STREQUAL "")
+      string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" path "${path}")
+      list(APPEND ignored "^${root}/${path}")
+    endif()
+  endforeach()
+  set(CPACK_IGNORE_FILES "${ignored}")
+endif()
