@@ -20,11 +20,10 @@ set(CPACK_PACKAGE_CONTACT "cyclemax developers <cyclemax@example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_DATE_EPOCH "${SOURCE_DATE_EPOCH}")
-# Folders as Debian wants them, whatever the umask; install() fixes the
-# files' own modes.
+# Folders made by an install, and so in the packages, as Debian wants them
+# whatever the umask; install() fixes the files' own modes.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 configure_file(cyclemax.1.in cyclemax.1 @ONLY)
 set(manual_page "${PROJECT_BINARY_DIR}/cyclemax.1")
