@@ -1,11 +1,9 @@
 # Read by cpack for every package it makes, before making it.
 
 # The build's one time, for the times CPack writes itself (the Debian
-# package's ar, tar and gzip headers) and for strip, which stamps the
-# Windows program anew; a zip's times are local times: UTC, then.
+# package's tar headers) and for strip, which stamps the Windows program
+# anew.
 set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SOURCE_DATE_EPOCH}")
-set(ENV{TZ} UTC0)
-set(ENV{LC_ALL} C)
 
 if(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/zip_package.cmake")
