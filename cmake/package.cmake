@@ -1,6 +1,8 @@
 # What is installed, and the packages made of it: a Debian package on Linux,
 # a zip in a Windows layout from the Windows build, and a source archive of
-# the tracked files. Every version shown comes from project().
+# the tracked files. Every version shown comes from project(), and every
+# time in them from SOURCE_DATE_EPOCH.
+include(cmake/source_date_epoch.cmake)
 
 # The licence names its holder once; the packages take the line from there.
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" license)
@@ -17,6 +19,11 @@ set(CPACK_PACKAGE_VENDOR "The cyclemax authors")
 set(CPACK_PACKAGE_CONTACT "cyclemax developers <cyclemax@example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_DATE_EPOCH "${SOURCE_DATE_EPOCH}")
+# Folders made by an install, and so in the packages, as Debian wants them
+# whatever the umask; install() fixes the files' own modes.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 configure_file(cyclemax.1.in cyclemax.1 @ONLY)
 set(manual_page "${PROJECT_BINARY_DIR}/cyclemax.1")
@@ -49,6 +56,10 @@ if(WIN32)
   install(FILES ${windows_files} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
+  # CPack's own zip records local times and the builder's user; the zip is
+  # made again with this (cmake/zip_package.cmake).
+  find_program(ZIP zip)
+  set(CPACK_CYCLEMAX_ZIP "${ZIP}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-win32")
 else()
@@ -107,6 +118,8 @@ else()
                 "${PROJECT_BINARY_DIR}/README.md.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
+  # The package's outer archive is written again (cmake/deb_package.cmake).
+  set(CPACK_CYCLEMAX_AR "${CMAKE_AR}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -118,9 +131,14 @@ of the sequence that starts at n, halves an even term, turns an odd term t
 into 3t + 1 and stops at the first 1. Numbers are held in 16 bits.")
 endif()
 
-# The source archive holds the tracked files and nothing else; which those
-# are is asked of git when the archive is made (cmake/source_package.cmake).
+# The source archive holds the tracked files, and the time stamp; which
+# files those are is asked of git when the archive is made
+# (cmake/source_archive.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}")
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/source_package.cmake")
+find_program(TAR NAMES gtar tar)
+set(CPACK_CYCLEMAX_TAR "${TAR}")
+find_program(GZIP gzip)
+set(CPACK_CYCLEMAX_GZIP "${GZIP}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake")
 include(CPack)

@@ -24,3 +24,20 @@ expect_pairs_answers() {
     exit 1
   fi
 }
+
+# expect_lintian_clean DEB SCRATCH: lintian, pedantic and with notes shown,
+# finds nothing in DEB but the one note kept: fortification is on, but no
+# call has a checked form to take, as read's buffer has no size known where
+# it is called and poll's count is checked when it is compiled.
+expect_lintian_clean() {
+  local kept='hardening-no-fortify-functions' failed=false
+  lintian --display-info --pedantic --fail-on error,warning "$1" >"$2/tags" \
+    2>"$2/lintian.err" || failed=true
+  echo "lintian:"
+  cat "$2/tags"
+  grep -v 'running with root privileges is not recommended' "$2/lintian.err" >&2 || true
+  $failed && fail "lintian found errors or warnings"
+  if grep -q -v -E -e "^I: cyclemax: ($kept) " -e '^$' "$2/tags"; then
+    fail "lintian reports more than the notes kept"
+  fi
+}

@@ -1,10 +1,24 @@
-# Read by cpack for every package it makes. A Debian package installs under
-# /usr, so it is made only from a build whose --help names the folder the
-# package puts the README in. For the source archive it asks
-# git what it does not track (build trees, packages, editor files) and
-# leaves all of that out, and .git too, so the archive holds the tracked
-# files and nothing else, whatever lies about the tree when it is made.
+# Read by cpack for every package it makes, before making it. A Debian
+# package installs under /usr, so it is made only from a build whose --help
+# names the folder the package puts the README in.
+
+# The build's one time, for the times CPack writes itself (the Debian
+# package's tar headers) and for strip, which stamps the Windows program
+# anew.
+set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SOURCE_DATE_EPOCH}")
+
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/zip_package.cmake")
+elseif(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_package.cmake")
+endif()
+
+# For the source archive, leave out what git does not track (build trees,
+# packages, editor files) and .git too, so that CPack copies no more than
+# the archive needs; the archive itself is made again from the tracked
+# files (cmake/source_archive.cmake).
 if(CPACK_INSTALLED_DIRECTORIES)
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/source_archive.cmake")
   list(GET CPACK_INSTALLED_DIRECTORIES 0 source_dir)
   execute_process(COMMAND git -c core.quotePath=off -C "${source_dir}" ls-files --others --directory
                   OUTPUT_VARIABLE untracked RESULT_VARIABLE rc ERROR_QUIET)

@@ -1,0 +1,48 @@
+# Run by cpack once it has made the Debian package. CPack writes the
+# package's tars and their times as they should be, but gives the members
+# of the outer ar archive the modes of the files it made them from, which
+# follow the builder's umask. This writes the ar archive again, the same
+# members with the same time, owned by root and each 0644, as dpkg-deb
+# would.
+list(GET CPACK_PACKAGE_FILES 0 deb)
+set(work "${CPACK_TOPLEVEL_DIRECTORY}/reproducible-ar")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+set(members debian-binary control.tar.gz data.tar.gz)
+execute_process(COMMAND "${CPACK_CYCLEMAX_AR}" t "${deb}" OUTPUT_VARIABLE listed COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" listed "${listed}")
+list(REMOVE_ITEM listed "")
+if(NOT listed STREQUAL members)
+  message(FATAL_ERROR "${deb} holds ${listed}, not ${members}")
+endif()
+execute_process(COMMAND "${CPACK_CYCLEMAX_AR}" x "${deb}" WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+
+function(padded out value width)
+  string(LENGTH "${value}" length)
+  math(EXPR spaces "${width} - ${length}")
+  if(spaces LESS 0)
+    message(FATAL_ERROR "'${value}' does not fit an ar header field of ${width}")
+  endif()
+  string(REPEAT " " ${spaces} fill)
+  set(${out} "${value}${fill}" PARENT_SCOPE)
+endfunction()
+
+set(parts "${work}/magic")
+file(WRITE "${work}/magic" "!<arch>\n")
+file(WRITE "${work}/pad" "\n")
+foreach(member IN LISTS members)
+  file(SIZE "${work}/${member}" size)
+  padded(name "${member}" 16)
+  padded(time "${CPACK_SOURCE_DATE_EPOCH}" 12)
+  padded(owner 0 6)
+  padded(mode 100644 8)
+  padded(length ${size} 10)
+  file(WRITE "${work}/${member}.header" "${name}${time}${owner}${owner}${mode}${length}`\n")
+  list(APPEND parts "${work}/${member}.header" "${work}/${member}")
+  math(EXPR odd "${size} % 2")
+  if(odd)
+    list(APPEND parts "${work}/pad")
+  endif()
+endforeach()
+file(REMOVE "${deb}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${parts} OUTPUT_FILE "${deb}" COMMAND_ERROR_IS_FATAL ANY)
