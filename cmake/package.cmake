@@ -27,6 +27,7 @@ if(WIN32)
   # CR LF, the manual as text, nothing that needs a Unix tool to read.
   configure_file(packaging/cyclemax.rc.in cyclemax.rc @ONLY)
   target_sources(cyclemax PRIVATE "${PROJECT_BINARY_DIR}/cyclemax.rc")
+  math(EXPR WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
   configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   set(windows_files "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt")
@@ -46,7 +47,7 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-win32")
+  set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-win${WINDOWS_BITS}")
 else()
   include(GNUInstallDirs)
   find_program(GZIP gzip REQUIRED)
@@ -88,6 +89,15 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
+  # A cross build's package is for its target, not for the machine that
+  # builds it.
+  if(CMAKE_CROSSCOMPILING)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                    OUTPUT_VARIABLE target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND dpkg-architecture -t ${target_triplet} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -128,15 +128,15 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     std::string output;
     int status;
     std::string errors;  // only a report that could not reach standard output
-    bool under_runner_too = true;
+    bool under_wine_too = true;
   };
   // Under Wine, a closed descriptor and a directory both read as error 1
   // (an invalid function). Windows itself gives 6 for an invalid handle and
   // will not start a process on a directory at all; the code is not bent.
   // Wine reads an I/O error as a device that is not ready (21, so 152).
-  const int closed_input = under_runner() ? 1 : 6;
-  const int directory_input = under_runner() ? 1 : 5;
-  const int hung_up_input = under_runner() ? 152 : 161;
+  const int closed_input = under_wine() ? 1 : 6;
+  const int directory_input = under_wine() ? 1 : 5;
+  const int hung_up_input = under_wine() ? 152 : 161;
   const std::string echo_failed = expected_report(101, kEcho);
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
@@ -188,7 +188,7 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
        "1 10 20\r\n100", 101, echo_failed, false},
   };
   for (const Case& c : cases) {
-    if (!c.under_runner_too && under_runner()) {
+    if (!c.under_wine_too && under_wine()) {
       continue;
     }
     const Outcome run = run_cyclemax(c.input, c.source, c.sink);
@@ -269,8 +269,8 @@ TEST(EndToEnd, ResetConnectionEndsTheInput) {
   };
   for (const Case& c : cases) {
     const Outcome run = run_cyclemax(c.input, Source::reset_socket);
-    EXPECT_EQ(run.output, under_runner() ? expected_report(233, kRead) : c.output) << c.name;
-    EXPECT_EQ(run.exit_status, under_runner() ? 233 : c.status) << c.name;
+    EXPECT_EQ(run.output, under_wine() ? expected_report(233, kRead) : c.output) << c.name;
+    EXPECT_EQ(run.exit_status, under_wine() ? 233 : c.status) << c.name;
   }
 }
 
@@ -395,7 +395,7 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
   using std::chrono::milliseconds;
   // Long enough for an answer that is due to arrive; a start under an
   // emulator takes longer.
-  const milliseconds settle(under_runner() ? 3000 : 300);
+  const milliseconds settle(under_wine() ? 3000 : 300);
   const milliseconds deadline(30000);
   for (const Source source : {Source::pipe, Source::socket}) {
     SCOPED_TRACE(source_name(source));
@@ -424,7 +424,7 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
 }
 
 // Lines meant for people end as the system's own tools expect.
-std::string user_line_end() { return under_runner() ? "\r\n" : "\n"; }
+std::string user_line_end() { return under_wine() ? "\r\n" : "\n"; }
 
 std::string user_text(const std::vector<std::string>& lines) {
   std::string text;
@@ -447,7 +447,7 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
   std::vector<std::vector<std::string>> argument_lists = {
       {"pairs.txt"}, {"--version", "--help"}, {"--HELP"}, {"--help=all"}, {"-"}, {""}, {"/?", "x"},
   };
-  if (!under_runner()) {
+  if (!under_wine()) {
     // Asks for help only at a Windows prompt.
     argument_lists.push_back({"/?"});
   }
@@ -494,7 +494,7 @@ TEST(EndToEnd, HelpAndVersionReadNothing) {
   for (std::size_t at = 0; at < help.output.size(); ++at) {
     if (help.output[at] == '\n') {
       ++line_feeds;
-      EXPECT_EQ(at > 0 && help.output[at - 1] == '\r', under_runner()) << "line end at " << at;
+      EXPECT_EQ(at > 0 && help.output[at - 1] == '\r', under_wine()) << "line end at " << at;
     } else if (help.output[at] == '\r') {
       EXPECT_TRUE(at + 1 < help.output.size() && help.output[at + 1] == '\n') << "CR at " << at;
     }
@@ -507,7 +507,7 @@ TEST(EndToEnd, HelpAndVersionReadNothing) {
     std::string output;
   };
   std::vector<Case> cases = {{"version", {"--version"}, version}};
-  if (under_runner()) {
+  if (under_wine()) {
     // The Windows prompt's way of asking.
     cases.push_back({"slash question", {"/?"}, help.output});
   }
@@ -530,7 +530,7 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
     Sink sink;
     std::string output;
     std::string errors;  // the cause in the system's own words, natively
-    bool under_runner_too = true;
+    bool under_wine_too = true;
   };
   const Case cases[] = {
       {"help to a full device", "--help", Sink::full, "",
@@ -544,7 +544,7 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
        "cyclemax: write error: File too large", false},
   };
   for (const Case& c : cases) {
-    if (!c.under_runner_too && under_runner()) {
+    if (!c.under_wine_too && under_wine()) {
       continue;
     }
     const Outcome run = run_cyclemax("1 10\n", Source::open_pipe, c.sink, {c.argument});
@@ -553,7 +553,7 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
     EXPECT_EQ(run.unread, "1 10\n") << c.name;
     if (c.errors.empty()) {
       EXPECT_EQ(run.errors, "") << c.name;
-    } else if (under_runner()) {
+    } else if (under_wine()) {
       // The system's sentence, inside a line of ours: without its full stop.
       EXPECT_TRUE(run.errors.starts_with("cyclemax: write error: ") &&
                   run.errors.ends_with(user_line_end()) &&
