@@ -97,10 +97,18 @@ else()
     execute_process(COMMAND dpkg-architecture -t ${target_triplet} -qDEB_HOST_ARCH
                     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
                     ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    # dpkg knows the cross libraries by the build machine's names for them
+    # (libc6-arm64-cross, libc6:arm64); the dependencies are read when the
+    # package is made (cmake/source_package.cmake) and given the target's.
+    set(CPACK_CYCLEMAX_CROSS_LIBRARIES "${CMAKE_FIND_ROOT_PATH}/lib")
+    set(CPACK_CYCLEMAX_CROSS_PROGRAM "${PROJECT_BINARY_DIR}/cyclemax")
+    set(CPACK_CYCLEMAX_CROSS_SCRATCH "${PROJECT_BINARY_DIR}/shlibdeps")
   endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(NOT CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "cyclemax reads pairs of integers from standard input and, for each pair,
 writes one line: the two numbers and the largest 3n+1 cycle length of any
