@@ -148,8 +148,9 @@ bool variable_set(const char* variable) {
 }  // namespace
 
 std::vector<std::string> program_runner() {
-  if (variable_set("CYCLEMAX_RUNNER")) {
-    return {std::getenv("CYCLEMAX_RUNNER")};
+  const char* runner = std::getenv("CYCLEMAX_RUNNER");
+  if (runner != nullptr && *runner != '\0') {
+    return {runner};
   }
   // The build's emulator, as its words; none in a native build.
   return {CYCLEMAX_EMULATOR};
