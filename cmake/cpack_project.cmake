@@ -1,6 +1,8 @@
 # Read by cpack for every package it makes, before making it. A Debian
 # package installs under /usr, so it is made only from a build whose --help
-# names the folder the package puts the README in.
+# names the folder the package puts the README in. For a cross build's
+# Debian package it reads the program's dependencies from the cross
+# libraries.
 
 # The build's one time, for the times CPack writes itself (the Debian
 # package's tar headers) and for strip, which stamps the Windows program
@@ -41,4 +43,20 @@ endif()
 if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_CYCLEMAX_DOC_DIR STREQUAL "/usr/share/doc/cyclemax")
   message(FATAL_ERROR "this build's --help names ${CPACK_CYCLEMAX_DOC_DIR}, but the Debian package "
                       "installs /usr/share/doc/cyclemax: configure with -DCMAKE_INSTALL_PREFIX=/usr")
+endif()
+
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_CYCLEMAX_CROSS_LIBRARIES)
+  file(MAKE_DIRECTORY "${CPACK_CYCLEMAX_CROSS_SCRATCH}/debian")
+  file(TOUCH "${CPACK_CYCLEMAX_CROSS_SCRATCH}/debian/control")
+  set(ENV{DEB_HOST_ARCH} "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+  execute_process(COMMAND dpkg-shlibdeps -O "-l${CPACK_CYCLEMAX_CROSS_LIBRARIES}" "${CPACK_CYCLEMAX_CROSS_PROGRAM}"
+                  WORKING_DIRECTORY "${CPACK_CYCLEMAX_CROSS_SCRATCH}"
+                  OUTPUT_VARIABLE depends ERROR_VARIABLE errors RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT depends MATCHES "shlibs:Depends=([^\n]+)")
+    message(FATAL_ERROR "dpkg-shlibdeps could not read the program's dependencies:\n${errors}")
+  endif()
+  # libc6:arm64 and libc6-arm64-cross are libc6 on the target.
+  string(REGEX REPLACE ":[a-z0-9]+( |,|$)" "\\1" depends "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "-[a-z0-9]+-cross( |,|$)" "\\1" depends "${depends}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
 endif()

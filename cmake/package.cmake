@@ -35,6 +35,7 @@ if(WIN32)
   # that needs a Unix tool to read.
   configure_file(packaging/cyclemax.rc.in cyclemax.rc @ONLY)
   target_sources(cyclemax PRIVATE "${PROJECT_BINARY_DIR}/cyclemax.rc")
+  math(EXPR WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
   configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   # The sample README.txt's first command reads.
@@ -61,7 +62,7 @@ if(WIN32)
   find_program(ZIP zip)
   set(CPACK_CYCLEMAX_ZIP "${ZIP}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-win32")
+  set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-win${WINDOWS_BITS}")
 else()
   include(GNUInstallDirs)
   find_program(GZIP gzip REQUIRED)
@@ -120,9 +121,26 @@ else()
   set(CPACK_GENERATOR DEB)
   # The package's outer archive is written again (cmake/deb_package.cmake).
   set(CPACK_CYCLEMAX_AR "${CMAKE_AR}")
+  # A cross build's package is for its target, not for the machine that
+  # builds it.
+  if(CMAKE_CROSSCOMPILING)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                    OUTPUT_VARIABLE target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND dpkg-architecture -t ${target_triplet} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    # dpkg knows the cross libraries by the build machine's names for them
+    # (libc6-arm64-cross, libc6:arm64); the dependencies are read when the
+    # package is made (cmake/cpack_project.cmake) and given the target's.
+    set(CPACK_CYCLEMAX_CROSS_LIBRARIES "${CMAKE_FIND_ROOT_PATH}/lib")
+    set(CPACK_CYCLEMAX_CROSS_PROGRAM "${PROJECT_BINARY_DIR}/cyclemax")
+    set(CPACK_CYCLEMAX_CROSS_SCRATCH "${PROJECT_BINARY_DIR}/shlibdeps")
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(NOT CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "cyclemax reads pairs of integers from standard input and, for each pair,
 writes one line: the two numbers and the largest 3n+1 cycle length of any

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -60,6 +59,7 @@ void check_round_trip(std::int32_t value) {
 }
 
 }  // namespace
+
 }  // namespace cyclemax::fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,10 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string_view token(reinterpret_cast<const char*>(data), size);
   fuzzing::check_decimal(token);
-  if (size >= sizeof(std::int32_t)) {
-    std::int32_t value = 0;
-    std::memcpy(&value, data, sizeof value);
-    fuzzing::check_round_trip(value);
+  if (size >= 4) {
+    fuzzing::check_round_trip(fuzzing::little_endian_int32(data));
   }
   return 0;
 }

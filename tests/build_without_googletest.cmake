@@ -3,6 +3,8 @@
 # the tests out, GoogleTest or not.
 #
 # cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P this
+# and, for a build for another machine, the same -DCXX_FLAGS=..., -DTOOLCHAIN=...,
+# -DEMULATOR=... (its words joined by |) and -DSUFFIX=... (of its programs).
 cmake_minimum_required(VERSION 3.25)
 
 function(fail)
@@ -12,10 +14,22 @@ endfunction()
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(build "${WORK_DIR}/build")
 set(hidden -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+# The same compiler, flags and target as the build that runs this.
+set(target -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+if(TOOLCHAIN)
+  list(APPEND target -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+if(emulator)
+  # A list: through a cache file, which keeps it one.
+  file(WRITE "${WORK_DIR}/emulator.cmake"
+       "set(CMAKE_CROSSCOMPILING_EMULATOR \"${emulator}\" CACHE STRING \"\")\n")
+  list(APPEND target -C "${WORK_DIR}/emulator.cmake")
+endif()
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
-          -DCMAKE_CXX_COMPILER=${CXX} ${hidden}
+          ${target} ${hidden}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   fail("configure without GoogleTest failed:\n${out}${err}")
@@ -31,8 +45,9 @@ if(NOT rc EQUAL 0)
 endif()
 
 # Nothing of the tests is built, and a warning would not stop the build.
-foreach(test_program tests/cyclemax_unit_tests tests/cyclemax_end_to_end_tests
-                     fuzz/filter_replay fuzz/convert_integer_replay libcyclemax_fake_platform.a)
+foreach(test_program tests/cyclemax_unit_tests${SUFFIX} tests/cyclemax_end_to_end_tests${SUFFIX}
+                     fuzz/filter_replay${SUFFIX} fuzz/convert_integer_replay${SUFFIX}
+                     libcyclemax_fake_platform.a)
   if(EXISTS "${build}/${test_program}")
     fail("${test_program} was built without GoogleTest")
   endif()
@@ -42,7 +57,7 @@ if(commands MATCHES "-Werror")
   fail("a user's build treats warnings as errors")
 endif()
 
-execute_process(COMMAND "${build}/cyclemax" INPUT_FILE "${SOURCE_DIR}/examples/pairs.txt"
+execute_process(COMMAND ${emulator} "${build}/cyclemax${SUFFIX}" INPUT_FILE "${SOURCE_DIR}/examples/pairs.txt"
                 OUTPUT_FILE "${WORK_DIR}/answers" RESULT_VARIABLE rc)
 # Compared as hexadecimal: file(READ) as text drops the CRs.
 file(READ "${WORK_DIR}/answers" answers HEX)
@@ -54,7 +69,7 @@ endif()
 # Asked for explicitly, the tests without GoogleTest are a configure error.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/asked" -G "${GENERATOR}"
-          -DCMAKE_CXX_COMPILER=${CXX} ${hidden} -DCYCLEMAX_TESTS=ON
+          ${target} ${hidden} -DCYCLEMAX_TESTS=ON
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc EQUAL 0)
   fail("-DCYCLEMAX_TESTS=ON without GoogleTest configured:\n${out}")
@@ -67,7 +82,7 @@ endif()
 # and it is not reported as unused.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/off" -G "${GENERATOR}"
-          -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF
+          ${target} -DBUILD_TESTING=OFF
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   fail("configure with -DBUILD_TESTING=OFF failed:\n${out}${err}")
@@ -82,7 +97,7 @@ endif()
 # The two switches asked the opposite ways: a configure error, not a choice.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/both" -G "${GENERATOR}"
-          -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF -DCYCLEMAX_TESTS=ON
+          ${target} -DBUILD_TESTING=OFF -DCYCLEMAX_TESTS=ON
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc EQUAL 0 OR NOT err MATCHES "CYCLEMAX_TESTS is ON but BUILD_TESTING is OFF")
   fail("-DBUILD_TESTING=OFF -DCYCLEMAX_TESTS=ON did not stop the configure:\n${out}${err}")

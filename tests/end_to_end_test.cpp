@@ -138,18 +138,18 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     std::string output;
     int status;
     std::string errors;  // only a report that could not reach standard output
-    bool under_runner_too = true;
+    bool under_wine_too = true;
   };
   // Under Wine, a closed descriptor and a directory both read as error 1
   // (an invalid function). Windows itself gives 6 for an invalid handle and
   // will not start a process on a directory at all; the code is not bent.
   // Wine reads an I/O error as a device that is not ready (21, so 152).
-  const int closed_input = under_runner() ? 1 : 6;
-  const int directory_input = under_runner() ? 1 : 5;
-  const int hung_up_input = under_runner() ? 152 : 161;
+  const int closed_input = under_wine() ? 1 : 6;
+  const int directory_input = under_wine() ? 1 : 5;
+  const int hung_up_input = under_wine() ? 152 : 161;
   // Reading a socket connected to nothing is an invalid argument (22); Wine
   // gives the Windows number for an invalid parameter (87). Neither is listed.
-  const int unconnected_input = under_runner() ? 87 : 22;
+  const int unconnected_input = under_wine() ? 87 : 22;
   const std::string echo_failed = expected_report(101, kEcho);
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
@@ -212,7 +212,7 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
        "1 10 20\r\n100", 101, echo_failed, false},
   };
   for (const Case& c : cases) {
-    if (!c.under_runner_too && under_runner()) {
+    if (!c.under_wine_too && under_wine()) {
       continue;
     }
     Outcome run;
@@ -299,8 +299,8 @@ TEST(EndToEnd, ResetConnectionEndsTheInput) {
   };
   for (const Case& c : cases) {
     const Outcome run = run_cyclemax(c.input, Source::reset_socket);
-    EXPECT_EQ(run.output, under_runner() ? expected_report(233, kRead) : c.output) << c.name;
-    EXPECT_EQ(run.exit_status, under_runner() ? 233 : c.status) << c.name;
+    EXPECT_EQ(run.output, under_wine() ? expected_report(233, kRead) : c.output) << c.name;
+    EXPECT_EQ(run.exit_status, under_wine() ? 233 : c.status) << c.name;
   }
 }
 
@@ -430,13 +430,13 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
   using std::chrono::milliseconds;
   // Long enough for an answer that is due to arrive; a start under an
   // emulator takes longer.
-  const milliseconds settle(under_runner() ? 3000 : 300);
+  const milliseconds settle(under_wine() ? 3000 : 300);
   const milliseconds deadline(30000);
   // A non-blocking input is waited for with the writer still there, so no
   // hang-up wakes the wait; it is empty when the program first reads it.
   // Not under Wine, where the wait is the emulator's, out of the test's sight.
   std::vector<Source> sources = {Source::pipe, Source::socket};
-  if (!under_runner()) {
+  if (program_runner().empty()) {
     sources.push_back(Source::nonblocking_pipe);
   }
   for (const Source source : sources) {
@@ -476,7 +476,7 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
 // only then does a second writer bring the rest of the pair. Not under Wine,
 // whose calls on the program's behalf are made on descriptors of its own.
 TEST(EndToEnd, NamedPipeReopenedAfterItsEndIsReadOn) {
-  if (under_runner()) {
+  if (!program_runner().empty()) {
     GTEST_SKIP() << "the hold in the write cannot be seen under an emulator";
   }
   prepare_test_process();
@@ -558,7 +558,7 @@ TEST(EndToEnd, NamedPipeReopenedAfterItsEndIsReadOn) {
 }
 
 // Lines meant for people end as the system's own tools expect.
-std::string user_line_end() { return under_runner() ? "\r\n" : "\n"; }
+std::string user_line_end() { return under_wine() ? "\r\n" : "\n"; }
 
 std::string user_text(const std::vector<std::string>& lines) {
   std::string text;
@@ -601,7 +601,7 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       {"--h", "--v"},
       {"--vers", "x"},
   };
-  if (!under_runner()) {
+  if (!under_wine()) {
     // Asks for help only at a Windows prompt.
     argument_lists.push_back({"/?"});
   }
@@ -627,7 +627,7 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
 // The whole help, as each system's build gives it: it names only that
 // system's ways and the documents installed with it.
 std::string expected_help() {
-  if (under_runner()) {
+  if (under_wine()) {
     return user_text({
         "Usage: cyclemax < PAIRS",
         "  or:  cyclemax --help | --version | /?",
@@ -698,7 +698,7 @@ TEST(EndToEnd, HelpAndVersionReadNothing) {
       cases.push_back({option.substr(0, length), text});
     }
   }
-  if (under_runner()) {
+  if (under_wine()) {
     // The Windows prompt's way of asking.
     cases.push_back({"/?", expected_help()});
   }
@@ -730,7 +730,7 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
     std::string output;
     int status;
   };
-  const int directory_input = under_runner() ? 1 : 5;
+  const int directory_input = under_wine() ? 1 : 5;
   const std::string stopped = "1 10 20\r\n" + expected_report(106, kRead);
   const Claim claims[] = {
       {"Answer lines end with CR LF.", "1 10\n100 200\n", Source::pipe, Sink::pipe,
@@ -760,7 +760,7 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
   EXPECT_EQ(ignored.errors,
             user_text({"cyclemax: arguments are ignored; pairs are read from standard input"}));
   // Only its own system's spellings.
-  for (const char* other : under_runner() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}
+  for (const char* other : under_wine() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}
                                           : std::vector<const char*>{"/?", "Ctrl-Z", ".exe"}) {
     EXPECT_EQ(help.find(other), std::string::npos) << other;
   }
@@ -804,7 +804,7 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
     Sink sink;
     std::string output;
     std::string errors;  // the cause in the system's own words, natively
-    bool under_runner_too = true;
+    bool under_wine_too = true;
   };
   const Case cases[] = {
       {"help to a full device", "--help", Sink::full, "",
@@ -818,7 +818,7 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
        "cyclemax: write error: File too large", false},
   };
   for (const Case& c : cases) {
-    if (!c.under_runner_too && under_runner()) {
+    if (!c.under_wine_too && under_wine()) {
       continue;
     }
     const Outcome run = run_cyclemax("1 10\n", Source::open_pipe, c.sink, {c.argument});
@@ -827,7 +827,7 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
     EXPECT_EQ(run.unread, "1 10\n") << c.name;
     if (c.errors.empty()) {
       EXPECT_EQ(run.errors, "") << c.name;
-    } else if (under_runner()) {
+    } else if (under_wine()) {
       // The system's sentence, inside a line of ours: without its full stop.
       EXPECT_TRUE(run.errors.starts_with("cyclemax: write error: ") &&
                   run.errors.ends_with(user_line_end()) &&

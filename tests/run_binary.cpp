@@ -139,16 +139,28 @@ void prepare_test_process() {
   }
 }
 
-bool under_runner() {
-  const char* runner = std::getenv("CYCLEMAX_RUNNER");
-  return runner != nullptr && *runner != '\0';
+namespace {
+
+bool variable_set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
 }
 
-std::vector<std::string> program_command(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command;
-  if (under_runner()) {
-    command.emplace_back(std::getenv("CYCLEMAX_RUNNER"));
+}  // namespace
+
+std::vector<std::string> program_runner() {
+  const char* runner = std::getenv("CYCLEMAX_RUNNER");
+  if (runner != nullptr && *runner != '\0') {
+    return {runner};
   }
+  // The build's emulator, as its words; none in a native build.
+  return {CYCLEMAX_EMULATOR};
+}
+
+bool under_wine() { return variable_set("CYCLEMAX_WINE"); }
+
+std::vector<std::string> program_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = program_runner();
   const char* chosen = std::getenv("CYCLEMAX_PROGRAM");
   command.emplace_back(chosen != nullptr && *chosen != '\0' ? chosen : CYCLEMAX_BINARY);
   command.insert(command.end(), arguments.begin(), arguments.end());

@@ -56,12 +56,17 @@ struct Outcome {
 void prepare_test_process();
 
 // The program under test: the build's own, unless CYCLEMAX_PROGRAM names
-// another; CYCLEMAX_RUNNER, when set, is the program that runs it (an
-// emulator for a program built for another system).
-bool under_runner();
+// another. CYCLEMAX_RUNNER, when set, is the program that runs it (Wine, for
+// the Windows build); otherwise it runs under the emulator this build's
+// programs need, when they are built for another machine.
+std::vector<std::string> program_runner();
 
-// The command that runs the program under test with `arguments`, the runner
-// first when there is one.
+// The program under test is a Windows build under Wine (CYCLEMAX_WINE set),
+// whose system answers some things its own way.
+bool under_wine();
+
+// The command that runs the program under test with `arguments`, its runner
+// first.
 std::vector<std::string> program_command(const std::vector<std::string>& arguments = {});
 
 // In a forked child: runs `command` with the default signal actions, not the

@@ -92,7 +92,7 @@ class ProgramOnTerminal {
     if (pid_ < 0) {
       return ::testing::AssertionFailure() << "fork";
     }
-    if (under_runner()) {
+    if (under_wine()) {
       wait_for_console();
     }
     return ::testing::AssertionSuccess();
@@ -179,7 +179,7 @@ class ProgramOnTerminal {
 // The answer ends what the terminal shows; before it, a console emulation
 // may echo the typed line in a form of its own.
 void expect_answer(const std::string& shown, const std::string& answer) {
-  if (under_runner()) {
+  if (under_wine()) {
     EXPECT_TRUE(shown.ends_with(answer)) << shown;
   } else {
     EXPECT_EQ(shown, answer);
