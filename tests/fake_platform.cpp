@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ struct FakeState {
   std::vector<std::string> write_calls;
   std::vector<std::uint32_t> read_requests;
   std::uint16_t last_error = 0;
+  std::string last_error_text;
   bool reader_gone = false;
 };
 
@@ -113,7 +115,12 @@ bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint3
 
 std::uint16_t last_error_number() { return state().last_error; }
 bool reader_has_gone() { return state().reader_gone; }
-std::string_view last_error_text() { return {}; }
+// A text of its own for each number, so that a test sees whose it is.
+std::string_view last_error_text() {
+  FakeState& s = state();
+  s.last_error_text = s.last_error == 0 ? "" : "fake error " + std::to_string(s.last_error);
+  return s.last_error_text;
+}
 std::string_view user_line_end() { return "\n"; }
 bool slash_question_asks_for_help() { return false; }
 

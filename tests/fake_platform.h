@@ -10,6 +10,7 @@
 namespace cyclemax::fake {
 
 // One read of the input: its bytes, or a failure with that error number.
+// A failure's text for a person is "fake error N".
 struct Read {
   std::string bytes;
   std::uint16_t error = 0;
