@@ -210,7 +210,9 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"a later refill",
        {{"1 2\n" + std::string(600, ' ') + "5 x\n"}},
        in + "2:603: 'x' is not a number"},
-      {"CR LF split by a refill", {{pad_to_255("1 2") + "\r\nx 5\n"}}, in + "2:1: 'x' is not a number"},
+      {"CR LF split by a refill",
+       {{pad_to_255("1 2") + "\r\nx 5\n"}},
+       in + "2:1: 'x' is not a number"},
       {"CR ends a refill", {{pad_to_255("1 2") + "\rx 5\n"}}, in + "2:1: 'x' is not a number"},
       {"LF starts a refill", {{pad_to_255("1 2") + " \nx 5\n"}}, in + "2:1: 'x' is not a number"},
       {"long line across refills, then a short one",
@@ -238,23 +240,31 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
        in + "1:3: '\\x00\\x1A\\x7F\\x80\\xFF\\x27\\x5C~\"a' is not a number"},
       {"escapes count as one byte each towards the cut",
        {{"1 " + std::string(39, '\x01') + "\xFEz"}},
-       in + "1:3: '" + [] {
-         std::string shown;
-         for (int i = 0; i < 39; ++i) {
-           shown += "\\x01";
-         }
-         return shown + "\\xFE";
-       }() + "'... is not a number"},
+       in + "1:3: '" +
+           [] {
+             std::string shown;
+             for (int i = 0; i < 39; ++i) {
+               shown += "\\x01";
+             }
+             return shown + "\\xFE";
+           }() +
+           "'... is not a number"},
       // The input's last line, whose last byte may be its line end.
-      {"input ends in the first line", {{"1"}}, in + "1: the input ends where a number should follow"},
-      {"input ends after a number", {{"1 10\n5"}}, in + "2: the input ends where a number should follow"},
+      {"input ends in the first line",
+       {{"1"}},
+       in + "1: the input ends where a number should follow"},
+      {"input ends after a number",
+       {{"1 10\n5"}},
+       in + "2: the input ends where a number should follow"},
       {"input ends after an empty line",
        {{"1 10\n\n"}},
        in + "2: the input ends where a number should follow"},
       {"input ends after CR LF lines",
        {{"1 10\r\n\r\n"}},
        in + "2: the input ends where a number should follow"},
-      {"input ends after CR lines", {{"1 10\r\r"}}, in + "2: the input ends where a number should follow"},
+      {"input ends after CR lines",
+       {{"1 10\r\r"}},
+       in + "2: the input ends where a number should follow"},
       {"input ends in whitespace",
        {{"1 10\n \t"}},
        in + "2: the input ends where a number should follow"},
@@ -275,10 +285,12 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
        {{"1 x\n"}, {"", 161}},
        in + "1:3: 'x' is not a number",
        true},
-      {"echo fails", {{"1 10\n"}}, "standard output: fake error 39", false,
+      {"echo fails",
+       {{"1 10\n"}},
+       "standard output: fake error 39",
+       false,
        {.capacity = 0, .error_when_full = 39}},
-      {"echo takes nothing", {{"1 10\n"}}, "standard output: short write", false,
-       {.capacity = 0}},
+      {"echo takes nothing", {{"1 10\n"}}, "standard output: short write", false, {.capacity = 0}},
   };
   for (const Case& c : cases) {
     const LoopRun run = run_loop(c.reads, c.output, c.console);

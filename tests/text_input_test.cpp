@@ -280,9 +280,18 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
 // Counted in two pieces, split anywhere, the lines come out as counted a
 // byte at a time from the text: CR, LF and CR LF each end one line.
 TEST(LineCount, SplitsChangeNothing) {
-  const std::string texts[] = {
+  std::vector<std::string> texts = {
       "", "abc", "\r\n", "\n\r", "a\r\r\nb", "\n\n\rx\r", "12 34\r\n56\n\r\n7", "x\ry\nz\r\n",
   };
+  // Long enough to be taken many bytes at a time, with line ends of every
+  // kind at every offset.
+  std::string mixed;
+  for (std::uint32_t n = 1; mixed.size() < 700; n = n * 1103515245U + 12345U) {
+    mixed += "ab\r\n \r\n\t"[(n >> 16U) % 8];
+  }
+  texts.push_back(mixed);
+  texts.push_back(std::string(600, 'z'));
+  texts.push_back(std::string(300, '\n') + std::string(300, '\r'));
   for (const std::string& text : texts) {
     std::uint64_t lines = 0;
     std::uint64_t column = 0;

@@ -66,7 +66,7 @@ void write_diagnostic(TextOutput& errors, const FailureNote& note) {
   }
   errors.write_text("cyclemax: ");
   errors.write_text(note.kind == FailureNote::Kind::write_failed ? "standard output"
-                                                                  : "standard input");
+                                                                 : "standard input");
   switch (note.kind) {
     case FailureNote::Kind::bad_token:
       errors.write_char(':');
