@@ -1,5 +1,6 @@
 #include "textio/line_count.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace cyclemax {
@@ -9,9 +10,9 @@ constexpr bool ends_line(char byte, char before) {
   return byte == '\r' || (byte == '\n' && before != '\r');
 }
 
-#if defined(__GNUC__)
-// Sixteen bytes at a time where the compiler offers it: a buffer is counted
-// in a few dozen steps, not a few per byte.
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON))
+// Sixteen bytes at a time where the compiler and the processor offer it: a
+// buffer is counted in a few dozen steps, not a few per byte.
 using Lanes = signed char __attribute__((vector_size(16)));
 constexpr std::uint32_t kLanes = sizeof(Lanes);
 // Each lane of a sum grows by at most 1 a step; below 32, eight lanes add
@@ -52,8 +53,8 @@ std::uint64_t count_in_lanes(const char* bytes, std::uint32_t size, std::uint32_
   const char* step = bytes + at;
   const char* const steps_end = step + (size - at) / kLanes * kLanes;
   while (step < steps_end) {
-    const char* const sum_end =
-        steps_end - step > kStepsPerSum * kLanes ? step + kStepsPerSum * kLanes : steps_end;
+    constexpr std::ptrdiff_t kSumBytes = kStepsPerSum * kLanes;
+    const char* const sum_end = steps_end - step > kSumBytes ? step + kSumBytes : steps_end;
     Lanes sum{};
     for (; step < sum_end; step += kLanes) {
       sum -= line_ends_at(step);
