@@ -48,5 +48,7 @@ const std::string& errors_written();
 const std::vector<std::string>& write_calls();
 // The sizes asked of each read call.
 const std::vector<std::uint32_t>& read_requests();
+// Every byte the reads handed out, in order.
+const std::string& bytes_read();
 
 }  // namespace cyclemax::fake

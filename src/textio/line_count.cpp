@@ -51,9 +51,9 @@ std::uint64_t count_in_lanes(const char* bytes, std::uint32_t size, std::uint32_
   }
   std::uint64_t ends = 0;
   const char* step = bytes + at;
-  const char* const steps_end = step + (size - at) / kLanes * kLanes;
+  const char* const steps_end = step + std::size_t{(size - at) / kLanes} * kLanes;
   while (step < steps_end) {
-    constexpr std::ptrdiff_t kSumBytes = kStepsPerSum * kLanes;
+    constexpr auto kSumBytes = static_cast<std::ptrdiff_t>(kStepsPerSum) * kLanes;
     const char* const sum_end = steps_end - step > kSumBytes ? step + kSumBytes : steps_end;
     Lanes sum{};
     for (; step < sum_end; step += kLanes) {
