@@ -197,7 +197,10 @@ void check_diagnostic(const Script& script, std::string_view errors, std::uint32
   require(cut || rest == " is not a number", "the message ends as it should");
   require(cut ? token.size() == 40 : token.size() <= 255 && !token.empty(), "the token's size");
   std::size_t at = 0;
-  while (at < place.size() && (place[at].line != line || place[at].column != column)) {
+  // The LF of a CR LF has the place of the byte after it; a token is never
+  // there.
+  while (at < place.size() &&
+         (place[at].line != line || place[at].column != column || is_whitespace(bytes[at]))) {
     ++at;
   }
   require(at < place.size(), "the place named is in the input");

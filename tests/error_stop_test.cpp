@@ -236,8 +236,8 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"40 bytes are shown whole", {{"1 " + forty}}, in + "1:3: '" + forty + "' is not a number"},
       {"41 bytes are cut", {{"1 " + forty + "r"}}, in + "1:3: '" + forty + "'... is not a number"},
       {"escapes",
-       {{std::string("1 \0\x1A\x7F\x80\xFF'\\~\"a\n", 12)}},
-       in + "1:3: '\\x00\\x1A\\x7F\\x80\\xFF\\x27\\x5C~\"a' is not a number"},
+       {{std::string("1 \0\x1A\x1F\x7F\x80\xFF'\\~\"a\n", 13)}},
+       in + "1:3: '\\x00\\x1A\\x1F\\x7F\\x80\\xFF\\x27\\x5C~\"a' is not a number"},
       {"escapes count as one byte each towards the cut",
        {{"1 " + std::string(39, '\x01') + "\xFEz"}},
        in + "1:3: '" +
