@@ -133,10 +133,11 @@ std::vector<Place> places(std::string_view bytes) {
   Place next{1, 1};
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     found.push_back(next);
-    const bool pair_end = bytes[at] == '\n' && at > 0 && bytes[at - 1] == '\r';
-    if (bytes[at] == '\r' || (bytes[at] == '\n' && !pair_end)) {
+    // A CR LF ends its line at the LF: both are on the line they end.
+    const bool pair_start = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+    if (bytes[at] == '\n' || (bytes[at] == '\r' && !pair_start)) {
       next = {next.line + 1, 1};
-    } else if (bytes[at] != '\n') {
+    } else {
       ++next.column;
     }
   }
@@ -197,8 +198,6 @@ void check_diagnostic(const Script& script, std::string_view errors, std::uint32
   require(cut || rest == " is not a number", "the message ends as it should");
   require(cut ? token.size() == 40 : token.size() <= 255 && !token.empty(), "the token's size");
   std::size_t at = 0;
-  // The LF of a CR LF has the place of the byte after it; a token is never
-  // there.
   while (at < place.size() &&
          (place[at].line != line || place[at].column != column || is_whitespace(bytes[at]))) {
     ++at;
