@@ -22,7 +22,7 @@ TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
     const char* name;
     std::vector<std::string> steps;
     std::string transcript;
-    std::string errors;  // the program's standard error is the host's
+    std::string errors{};  // the program's standard error is the host's
   };
   // Enough for an answer that is due to come out, under Wine.
   const std::string settle = "wait:2000";
