@@ -1,6 +1,7 @@
 // The whole filter on arbitrary input delivered in arbitrary chunks: it must
 // end, write only answer lines and at most one report, and stop with the
-// number the report names.
+// number the report names; a stop's line on standard error must point at a
+// token that is there in the input, or at the line the input ended on.
 //
 // Input layout: a first byte whose low bit makes the input a console, then
 // read scripts: 0xFF and a byte (a read failing with that number, 0 taken as
@@ -121,6 +122,93 @@ void check_run(const Script& script, std::string_view output, std::uint32_t stat
   }
 }
 
+// The line and column of each byte, from the bytes alone.
+struct Place {
+  std::uint64_t line;
+  std::uint64_t column;
+};
+
+std::vector<Place> places(std::string_view bytes) {
+  std::vector<Place> found;
+  Place next{1, 1};
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    found.push_back(next);
+    // A CR LF ends its line at the LF: both are on the line they end.
+    const bool pair_start = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+    if (bytes[at] == '\n' || (bytes[at] == '\r' && !pair_start)) {
+      next = {next.line + 1, 1};
+    } else {
+      ++next.column;
+    }
+  }
+  return found;
+}
+
+// The token bytes a quoted text stands for.
+std::string unquoted(std::string_view shown) {
+  std::string bytes;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    if (shown[at] == '\\') {
+      require(at + 3 < shown.size() && shown[at + 1] == 'x', "an escape is \\xNN");
+      bytes += static_cast<char>(std::stoi(std::string(shown.substr(at + 2, 2)), nullptr, 16));
+      at += 3;
+    } else {
+      require(shown[at] >= 0x20 && shown[at] <= 0x7E && shown[at] != '\'',
+              "only printable bytes are shown as they are");
+      bytes += shown[at];
+    }
+  }
+  return bytes;
+}
+
+void check_diagnostic(const Script& script, std::string_view errors, std::uint32_t status) {
+  if (status == 0) {
+    require(errors.empty(), "a run that ends well says nothing");
+    return;
+  }
+  require(errors.ends_with("\n") && errors.find('\n') == errors.size() - 1, "a stop says one line");
+  errors.remove_suffix(1);
+  const std::string_view input = "cyclemax: standard input";
+  require(errors.starts_with(input), "the line names the input");
+  errors.remove_prefix(input.size());
+  if (errors.starts_with(": fake error ")) {
+    require(script.errors.count(status) != 0 && errors.substr(13) == std::to_string(status),
+            "a failed read is told in its own words");
+    return;
+  }
+  require(status == kInvalidNumber, "only 106 names a place");
+  const std::string& bytes = fake::bytes_read();
+  const std::vector<Place> place = places(bytes);
+  const std::size_t colon = errors.find(':', 1);
+  require(errors.starts_with(":") && colon != std::string_view::npos, "a line number follows");
+  const std::uint64_t line = std::stoull(std::string(errors.substr(1, colon - 1)));
+  errors.remove_prefix(colon);
+  if (errors == ": the input ends where a number should follow") {
+    const std::uint64_t last = place.empty() ? 1 : place.back().line;
+    require(line == last, "the input ended on the line named");
+    return;
+  }
+  const std::size_t quote = errors.find(": '");
+  const std::size_t end_quote = errors.rfind('\'');
+  require(quote != std::string_view::npos && end_quote > quote + 2, "a quoted token follows");
+  const std::uint64_t column = std::stoull(std::string(errors.substr(1, quote - 1)));
+  const std::string token = unquoted(errors.substr(quote + 3, end_quote - quote - 3));
+  const std::string_view rest = errors.substr(end_quote + 1);
+  const bool cut = rest == "... is not a number";
+  require(cut || rest == " is not a number", "the message ends as it should");
+  require(cut ? token.size() == 40 : token.size() <= 255 && !token.empty(), "the token's size");
+  std::size_t at = 0;
+  while (at < place.size() &&
+         (place[at].line != line || place[at].column != column || is_whitespace(bytes[at]))) {
+    ++at;
+  }
+  require(at < place.size(), "the place named is in the input");
+  // Where a token begins and ends is not looked at: besides whitespace, a
+  // cut at its longest and an input that ends and goes on end one too.
+  require(std::string_view(bytes).substr(at, token.size()) == token,
+          "the token shown is the input's at that place");
+}
+
 }  // namespace
 }  // namespace cyclemax::fuzzing
 
@@ -139,5 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::require(status != 0, "a stop never ends with status 0");
   }
   fuzzing::check_run(script, fake::written(), status);
+  fuzzing::check_diagnostic(script, fake::errors_written(), status);
   return 0;
 }

@@ -49,6 +49,19 @@ constexpr long kPollCall = SYS_poll;
 #else
 constexpr long kPollCall = SYS_ppoll;
 #endif
+// Lines meant for people end as the system's own tools expect.
+std::string user_line_end() { return under_wine() ? "\r\n" : "\n"; }
+
+// The line on standard error that says where and why a run stopped.
+std::string said(const std::string& text) { return "cyclemax: " + text + user_line_end(); }
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
 
 constexpr const char* kEndTest = "00401010";
 constexpr const char* kRead = "00401020";
@@ -137,79 +150,126 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
     Sink sink;
     std::string output;
     int status;
-    std::string errors;  // only a report that could not reach standard output
+    // The report when it could not reach standard output, then the line
+    // that says where and why.
+    std::string errors;
     bool under_wine_too = true;
   };
   // Under Wine, a closed descriptor and a directory both read as error 1
   // (an invalid function). Windows itself gives 6 for an invalid handle and
   // will not start a process on a directory at all; the code is not bent.
   // Wine reads an I/O error as a device that is not ready (21, so 152).
-  const int closed_input = under_wine() ? 1 : 6;
-  const int directory_input = under_wine() ? 1 : 5;
-  const int hung_up_input = under_wine() ? 152 : 161;
+  const bool wine = under_wine();
+  const int closed_input = wine ? 1 : 6;
+  const int directory_input = wine ? 1 : 5;
+  const int hung_up_input = wine ? 152 : 161;
+  // The system's own words, as each system has them (under Wine, its
+  // words for the numbers above).
+  const std::string closed_input_text = wine ? "Invalid function" : "Bad file descriptor";
+  const std::string directory_text = wine ? "Invalid function" : "Is a directory";
+  const std::string hung_up_text = wine ? "Not ready" : "Input/output error";
+  const std::string write_only_text = wine ? "Invalid handle" : "Bad file descriptor";
+  const std::string closed_output_text = wine ? "Invalid handle" : "Bad file descriptor";
+  const std::string full_text = wine ? "Disk full" : "No space left on device";
   // Reading a socket connected to nothing is an invalid argument (22); Wine
   // gives the Windows number for an invalid parameter (87). Neither is listed.
-  const int unconnected_input = under_wine() ? 87 : 22;
+  const int unconnected_input = wine ? 87 : 22;
+  const std::string unconnected_text = wine ? "Invalid parameter" : "Invalid argument";
   const std::string echo_failed = expected_report(101, kEcho);
+  const std::string in = "standard input:";
+  const std::string ends = ": the input ends where a number should follow";
+  // 252 bytes: the token after them lies across the first refill.
+  const std::string up_to_refill = "1 2\n" + std::string(248, ' ');
   const Case cases[] = {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
-       "1 10 20\r\n" + expected_report(106, kRead), 106, ""},
+       "1 10 20\r\n" + expected_report(106, kRead), 106, said(in + "2:3: 'x' is not a number")},
       {"empty line after the last pair", "1 10\n\n", Source::file, Sink::pipe,
-       "1 10 20\r\n" + expected_report(106, kRead), 106, ""},
+       "1 10 20\r\n" + expected_report(106, kRead), 106, said(in + "2" + ends)},
       {"second number missing", "1", Source::file, Sink::pipe, expected_report(106, kRead), 106,
-       ""},
+       said(in + "1" + ends)},
+      {"second number missing on a later line", "1 10\r\n\r\n5", Source::pipe, Sink::pipe,
+       "1 10 20\r\n" + expected_report(106, kRead), 106, said(in + "3" + ends)},
       {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe,
-       expected_report(106, kRead), 106, ""},
+       expected_report(106, kRead), 106, said(in + "1:3: '2147483648' is not a number")},
       // 0x1A and NUL are bytes of a token like any other but whitespace.
       {"end mark right after the second number", "1 10\x1A\n2 3\n", Source::pipe, Sink::pipe,
-       expected_report(106, kRead), 106, ""},
+       expected_report(106, kRead), 106, said(in + "1:3: '10\\x1A' is not a number")},
       {"end mark between the numbers", "1 \x1A 10\n", Source::pipe, Sink::pipe,
-       expected_report(106, kRead), 106, ""},
+       expected_report(106, kRead), 106, said(in + "1:3: '\\x1A' is not a number")},
       {"end mark after whitespace at a line's start", "1 10\n \x1A\n", Source::pipe, Sink::pipe,
-       "1 10 20\r\n" + expected_report(106, kRead), 106, ""},
+       "1 10 20\r\n" + expected_report(106, kRead), 106, said(in + "2:2: '\\x1A' is not a number")},
       {"NUL inside a number",
        "1 1\0"
        "0\n"s,
-       Source::pipe, Sink::pipe, expected_report(106, kRead), 106, ""},
+       Source::pipe, Sink::pipe, expected_report(106, kRead), 106,
+       said(in + "1:3: '1\\x000' is not a number")},
       {"NUL between the numbers", "1 \0 10\n"s, Source::pipe, Sink::pipe,
-       expected_report(106, kRead), 106, ""},
+       expected_report(106, kRead), 106, said(in + "1:3: '\\x00' is not a number")},
+      {"bad number across a refill", up_to_refill + "5 abcd\n", Source::file, Sink::pipe,
+       "1 2 2\r\n" + expected_report(106, kRead), 106, said(in + "2:251: 'abcd' is not a number")},
+      {"bad number after a CR LF split by a refill", "1 2" + std::string(252, ' ') + "\r\n3 4\rx\n",
+       Source::pipe, Sink::pipe, "1 2 2\r\n3 4 8\r\n" + expected_report(106, kRead), 106,
+       said(in + "3:1: 'x' is not a number")},
+      {"long bad number, cut", "1 2\n3 -" + std::string(50, '9') + "\xE9\n", Source::pipe,
+       Sink::pipe, "1 2 2\r\n" + expected_report(106, kRead), 106,
+       said(in + "2:3: '-" + std::string(39, '9') + "'... is not a number")},
+      {"bad number's odd bytes", "7 \x01'\\\xC3\xA9~\n", Source::pipe, Sink::pipe,
+       expected_report(106, kRead), 106,
+       said(in + "1:3: '\\x01\\x27\\x5C\\xC3\\xA9~' is not a number")},
       {"standard input closed", "", Source::closed, Sink::pipe,
-       expected_report(closed_input, kEndTest), closed_input, ""},
+       expected_report(closed_input, kEndTest), closed_input,
+       said("standard input: " + closed_input_text)},
       {"standard input a directory", "", Source::directory, Sink::pipe,
-       expected_report(directory_input, kEndTest), directory_input, ""},
-      {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101, echo_failed},
-      {"standard output full", "1 10\n", Source::file, Sink::full, "", 101, echo_failed},
+       expected_report(directory_input, kEndTest), directory_input,
+       said("standard input: " + directory_text)},
+      // The report goes to standard error, and the line tells the read's
+      // failure, not the report's.
+      {"standard input a directory, standard output full", "", Source::directory, Sink::full, "",
+       directory_input,
+       expected_report(directory_input, kEndTest) + said("standard input: " + directory_text)},
+      {"standard output closed", "1 10\n", Source::file, Sink::closed, "", 101,
+       echo_failed + said("standard output: " + closed_output_text)},
+      {"standard output full", "1 10\n", Source::file, Sink::full, "", 101,
+       echo_failed + said("standard output: " + full_text)},
+      {"standard output full after a bad number", "1 x\n", Source::file, Sink::full, "", 106,
+       expected_report(106, kRead) + said(in + "1:3: 'x' is not a number")},
       // A reader that has gone wants nothing more, as with any filter.
       {"reader of the output gone", "1 10\n", Source::file, Sink::broken_pipe, "", 101, ""},
+      {"reader of the output gone after a bad number", "1 x\n", Source::file, Sink::broken_pipe, "",
+       106, ""},
       {"standard input open only for writing", "", Source::write_only, Sink::pipe,
-       expected_report(6, kEndTest), 6, ""},
+       expected_report(6, kEndTest), 6, said("standard input: " + write_only_text)},
       // A read error the numbering does not list keeps its own number; one
       // numbered 0 would pass for no failure.
       {"standard input a socket connected to nothing", "", Source::lone_socket, Sink::pipe,
-       expected_report(unconnected_input, kEndTest), unconnected_input, ""},
+       expected_report(unconnected_input, kEndTest), unconnected_input,
+       said("standard input: " + unconnected_text)},
       // After a bad token the rest of its line is left alone: the report
       // comes while the input still goes on, for ever or held open past
       // the first 256 bytes.
       {"bad token on a line of NUL bytes that never ends", "", Source::endless_zeros, Sink::pipe,
-       expected_report(106, kRead), 106, ""},
+       expected_report(106, kRead), 106,
+       said("standard input:1:1: '" + repeated("\\x00", 40) + "'... is not a number")},
       {"bad token on a line that is still open", "x" + std::string(300, ' '), Source::open_pipe,
-       Sink::pipe, expected_report(106, kRead), 106, ""},
+       Sink::pipe, expected_report(106, kRead), 106, said("standard input:1:1: 'x' is not a number")},
       {"standard input a terminal whose other end has closed", "", Source::hung_up_terminal,
-       Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input, ""},
+       Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input,
+       said("standard input: " + hung_up_text)},
       // The failed read comes first and is the one reported, at the read
       // statement whose line it cut; nothing of that pair is echoed. Wine
       // fails the first read of a hung-up terminal and drops what it held.
       {"terminal hangs up in the rest of a line", "1 2 junk", Source::hung_up_terminal, Sink::pipe,
-       expected_report(161, kRead), 161, "", false},
+       expected_report(161, kRead), 161, said("standard input: Input/output error"), false},
       {"terminal hangs up after a bad number", "1 x", Source::hung_up_terminal, Sink::pipe,
-       expected_report(161, kRead), 161, "", false},
+       expected_report(161, kRead), 161, said("standard input: Input/output error"), false},
       {"terminal hangs up after a whole line", "1 2\n", Source::hung_up_terminal, Sink::pipe,
-       "1 2 2\r\n" + expected_report(161, kEndTest), 161, "", false},
+       "1 2 2\r\n" + expected_report(161, kEndTest), 161,
+       said("standard input: Input/output error"), false},
       // The limit lets 12 bytes out: the first line and 3 bytes of the echo.
       // A file-size limit would also stop Wine writing its own files, so the
       // row cannot run under it.
       {"file-size limit reached", "1 10\n100 200\n", Source::file, Sink::size_limited,
-       "1 10 20\r\n100", 101, echo_failed, false},
+       "1 10 20\r\n100", 101, echo_failed + said("standard output: File too large"), false},
   };
   for (const Case& c : cases) {
     if (!c.under_wine_too && under_wine()) {
@@ -557,9 +617,6 @@ TEST(EndToEnd, NamedPipeReopenedAfterItsEndIsReadOn) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
-// Lines meant for people end as the system's own tools expect.
-std::string user_line_end() { return under_wine() ? "\r\n" : "\n"; }
-
 std::string user_text(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -608,6 +665,10 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
   const std::string inputs[] = {"1 10\n100 200\n", "1 10\n1 x\n", ""};
   for (const std::string& input : inputs) {
     const Outcome plain = run_cyclemax(input, Source::pipe);
+    // Only the run that stops says why.
+    EXPECT_EQ(plain.errors,
+              plain.exit_status == 0 ? "" : said("standard input:2:3: 'x' is not a number"))
+        << input;
     for (const auto& arguments : argument_lists) {
       const Outcome given = run_cyclemax(input, Source::pipe, Sink::pipe, arguments);
       EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;

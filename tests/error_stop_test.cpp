@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "expected_report.h"
 #include "fake_platform.h"
@@ -22,10 +23,11 @@ struct LoopRun {
   std::string errors;
 };
 
-LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
+LoopRun run_loop(const std::vector<fake::Read>& reads, fake::OutputScript output = {},
+                 bool console = false) {
   static StandardStreams streams;
   fake::reset();
-  fake::script_input({{input}});
+  fake::script_input(reads, console);
   fake::script_output(output);
   bind_standard_streams(streams);
   try {
@@ -36,6 +38,13 @@ LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
   return {fake::written(), -1, fake::errors_written()};
 }
 
+LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
+  return run_loop(std::vector<fake::Read>{{input}}, output);
+}
+
+// The line on standard error; the fake ends lines with LF.
+std::string said(const std::string& text) { return "cyclemax: " + text + "\n"; }
+
 TEST(ErrorStop, ReportNamesTheNumberTheStatementAndTheReturnPoint) {
   const LoopRun run = run_loop("1 10\n1 x\n");
   EXPECT_EQ(run.output,
@@ -45,6 +54,7 @@ TEST(ErrorStop, ReportNamesTheNumberTheStatementAndTheReturnPoint) {
             "  0x00401100\r\n"
             "\r\n");
   EXPECT_EQ(run.status, 106);
+  EXPECT_EQ(run.errors, said("standard input:2:3: 'x' is not a number"));
 }
 
 TEST(ErrorStop, NormalEndReturnsWithoutAStop) {
@@ -53,8 +63,8 @@ TEST(ErrorStop, NormalEndReturnsWithoutAStop) {
 }
 
 // A report that does not reach standard output goes whole to standard
-// error, unless the reader has gone; one that does leaves standard error
-// alone.
+// error, unless the reader has gone; the line that says why follows the
+// report wherever it went.
 TEST(ErrorStop, WritesThatFallShort) {
   struct Case {
     const char* name;
@@ -64,7 +74,9 @@ TEST(ErrorStop, WritesThatFallShort) {
     std::int64_t status;
     std::string errors;
   };
-  const std::string echo_failed = expected_report(101, "00401030");
+  const std::string short_write = said("standard output: short write");
+  const std::string echo_failed = expected_report(101, "00401030") + short_write;
+  const std::string bad_x = said("standard input:1:3: 'x' is not a number");
   const Case cases[] = {
       // The second echo gets two of its three bytes out; the report cannot
       // be written at all, and the first line stands.
@@ -79,7 +91,7 @@ TEST(ErrorStop, WritesThatFallShort) {
        {.capacity = 11, .error_when_full = 39},
        "1 10 20\r\n2 ",
        kShortWrite,
-       echo_failed},
+       expected_report(101, "00401030") + said("standard output: fake error 39")},
       {"echo fails for a reader that has gone",
        "1 10\n2 3\n",
        {.capacity = 11, .error_when_full = 232, .reader_gone = true},
@@ -91,7 +103,7 @@ TEST(ErrorStop, WritesThatFallShort) {
        {.capacity = 6},
        "1 10 2",
        kShortWrite,
-       expected_report(101, "00401040")},
+       expected_report(101, "00401040") + short_write},
       {"short writes that complete are no failure",
        "1 10\n",
        {.per_call = 1},
@@ -105,7 +117,7 @@ TEST(ErrorStop, WritesThatFallShort) {
        {.capacity = 10},
        "Runtime er",
        kInvalidNumber,
-       expected_report(106, "00401020")},
+       expected_report(106, "00401020") + bad_x},
       // A write that takes nothing once stops the report there for good,
       // though the output works again: no line nor line end after it; the
       // whole report goes to standard error.
@@ -114,33 +126,38 @@ TEST(ErrorStop, WritesThatFallShort) {
        {.failing_call = 1},
        "",
        kInvalidNumber,
-       expected_report(106, "00401020")},
+       expected_report(106, "00401020") + bad_x},
       {"report's second line fails once",
        "1 x\n",
        {.failing_call = 2},
        "Runtime error 106 at 0x00401020\r\n",
        kInvalidNumber,
-       expected_report(106, "00401020")},
+       expected_report(106, "00401020") + bad_x},
       {"report's empty last line fails once",
        "1 x\n",
        {.failing_call = 4},
        "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n",
        kInvalidNumber,
-       expected_report(106, "00401020")},
+       expected_report(106, "00401020") + bad_x},
       // An output that recovers lets the report tell which statement failed.
-      {"echo fails once", "1 10\n", {.failing_call = 1}, echo_failed, kShortWrite, ""},
+      {"echo fails once",
+       "1 10\n",
+       {.failing_call = 1},
+       expected_report(101, "00401030"),
+       kShortWrite,
+       short_write},
       {"result fails once",
        "1 10\n",
        {.failing_call = 2},
        "1 10" + expected_report(101, "00401040"),
        kShortWrite,
-       ""},
+       short_write},
       {"a report that reaches the output",
        "1 10\n1 x\n",
        {},
        "1 10 20\r\n" + expected_report(106, "00401020"),
        kInvalidNumber,
-       ""},
+       said("standard input:2:3: 'x' is not a number")},
   };
   for (const Case& c : cases) {
     const LoopRun run = run_loop(c.input, c.output);
@@ -148,6 +165,153 @@ TEST(ErrorStop, WritesThatFallShort) {
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(run.errors, c.errors) << c.name;
   }
+}
+
+// 255 bytes, so the next byte is the last of a 256-byte refill.
+std::string pad_to_255(const std::string& start) {
+  return start + std::string(255 - start.size(), ' ');
+}
+
+// Where and why the run stopped, on standard error after the report: the
+// place of the token's first byte, lines ended by LF, CR or CR LF wherever
+// the refills fall; the line that holds the input's last byte; the system's
+// words for the failure the report names.
+TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
+  struct Case {
+    const char* name;
+    std::vector<fake::Read> reads;
+    std::string diagnostic;
+    bool console = false;
+    fake::OutputScript output = {};
+  };
+  const std::string in = "standard input:";
+  const std::string forty(40, 'q');
+  const Case cases[] = {
+      {"token starts a line", {{"1 10\nx 5\n"}}, in + "2:1: 'x' is not a number"},
+      {"token in the middle of a line", {{"1 10\n5 x 7\n"}}, in + "2:3: 'x' is not a number"},
+      {"token ends a line", {{"1 10\n5  77x\n"}}, in + "2:4: '77x' is not a number"},
+      {"token ends the input", {{"1 10\n5\t$x"}}, in + "2:3: '$x' is not a number"},
+      {"after LF, CR and CR LF lines",
+       {{"1 2\n3 4\r5 6\r\n 7 -\n"}},
+       in + "4:4: '-' is not a number"},
+      {"CR, then CR LF", {{"1 2\r\r\n x"}}, in + "3:2: 'x' is not a number"},
+      {"LF, then CR", {{"1 2\n\r\n\rx"}}, in + "4:1: 'x' is not a number"},
+      {"first token of the input", {{"  x"}}, in + "1:3: 'x' is not a number"},
+      // A pipe's bytes come 256 at a time.
+      {"token across a refill",
+       {{"1 2\n" + std::string(248, ' ') + "5 abcd\n"}},
+       in + "2:251: 'abcd' is not a number"},
+      {"token ends where a refill does",
+       {{"1 2\n" + std::string(246, ' ') + "5 abcd 6\n"}},
+       in + "2:249: 'abcd' is not a number"},
+      {"token starts a refill",
+       {{"1 2\n" + std::string(248, ' ') + "5   ab\n"}},
+       in + "2:253: 'ab' is not a number"},
+      {"a later refill",
+       {{"1 2\n" + std::string(600, ' ') + "5 x\n"}},
+       in + "2:603: 'x' is not a number"},
+      {"CR LF split by a refill",
+       {{pad_to_255("1 2") + "\r\nx 5\n"}},
+       in + "2:1: 'x' is not a number"},
+      {"CR ends a refill", {{pad_to_255("1 2") + "\rx 5\n"}}, in + "2:1: 'x' is not a number"},
+      {"LF starts a refill", {{pad_to_255("1 2") + " \nx 5\n"}}, in + "2:1: 'x' is not a number"},
+      {"long line across refills, then a short one",
+       {{"1 " + std::string(700, '7') + "\n8\n9 x\n"}},
+       in + "1:3: '" + std::string(40, '7') + "'... is not a number"},
+      // A console hands over one read per refill.
+      {"console: token in a later read",
+       {{"1 10\n"}, {"5 "}, {"x\n"}},
+       in + "2:3: 'x' is not a number",
+       true},
+      {"console: token split over two reads",
+       {{"1 10\n5 a"}, {"b\n"}},
+       in + "2:3: 'ab' is not a number",
+       true},
+      {"console: CR LF split over two reads",
+       {{"1 2\r"}, {"\n"}, {"x\n"}},
+       in + "2:1: 'x' is not a number",
+       true},
+      // Shown as read, cut after 40 bytes; what is not printable ASCII, and
+      // the quote and the backslash, as \xNN.
+      {"40 bytes are shown whole", {{"1 " + forty}}, in + "1:3: '" + forty + "' is not a number"},
+      {"41 bytes are cut", {{"1 " + forty + "r"}}, in + "1:3: '" + forty + "'... is not a number"},
+      {"escapes",
+       {{std::string("1 \0\x1A\x1F\x7F\x80\xFF'\\~\"a\n", 13)}},
+       in + "1:3: '\\x00\\x1A\\x1F\\x7F\\x80\\xFF\\x27\\x5C~\"a' is not a number"},
+      {"escapes count as one byte each towards the cut",
+       {{"1 " + std::string(39, '\x01') + "\xFEz"}},
+       in + "1:3: '" +
+           [] {
+             std::string shown;
+             for (int i = 0; i < 39; ++i) {
+               shown += "\\x01";
+             }
+             return shown + "\\xFE";
+           }() +
+           "'... is not a number"},
+      // The input's last line, whose last byte may be its line end.
+      {"input ends in the first line",
+       {{"1"}},
+       in + "1: the input ends where a number should follow"},
+      {"input ends after a number",
+       {{"1 10\n5"}},
+       in + "2: the input ends where a number should follow"},
+      {"input ends after an empty line",
+       {{"1 10\n\n"}},
+       in + "2: the input ends where a number should follow"},
+      {"input ends after CR LF lines",
+       {{"1 10\r\n\r\n"}},
+       in + "2: the input ends where a number should follow"},
+      {"input ends after CR lines",
+       {{"1 10\r\r"}},
+       in + "2: the input ends where a number should follow"},
+      {"input ends in whitespace",
+       {{"1 10\n \t"}},
+       in + "2: the input ends where a number should follow"},
+      {"input ends after a refill",
+       {{pad_to_255("1 2") + "\r\n"}, {"\n"}},
+       in + "2: the input ends where a number should follow"},
+      {"console input ends",
+       {{"1 10\n"}, {"5"}},
+       in + "2: the input ends where a number should follow",
+       true},
+      // The failure reported is the one described.
+      {"read fails", {{"1 10\n"}, {"", 5}}, "standard input: fake error 5"},
+      {"console read fails after a bad token",
+       {{"1 x"}, {"", 161}},
+       "standard input: fake error 161",
+       true},
+      {"console: bad token, then the read fails",
+       {{"1 x\n"}, {"", 161}},
+       in + "1:3: 'x' is not a number",
+       true},
+      {"echo fails",
+       {{"1 10\n"}},
+       "standard output: fake error 39",
+       false,
+       {.capacity = 0, .error_when_full = 39}},
+      {"echo takes nothing", {{"1 10\n"}}, "standard output: short write", false, {.capacity = 0}},
+  };
+  for (const Case& c : cases) {
+    const LoopRun run = run_loop(c.reads, c.output, c.console);
+    EXPECT_NE(run.status, -1) << c.name;
+    const std::string said_line = said(c.diagnostic);
+    EXPECT_TRUE(run.errors.ends_with(said_line)) << c.name << "\n" << run.errors;
+    // After the report, if that could not be written; nothing else.
+    const std::string report = run.errors.substr(0, run.errors.size() - said_line.size());
+    EXPECT_TRUE(report.empty() || report.starts_with("Runtime error ")) << c.name;
+    EXPECT_EQ(report.empty(), run.output.ends_with("\r\n\r\n")) << c.name;
+  }
+}
+
+// Written when the failure is met: the report's own failed writes, which
+// overwrite the system's last error, change nothing of it.
+TEST(ErrorStop, DiagnosticKeepsTheWordsOfTheFailureReported) {
+  const LoopRun run =
+      run_loop(std::vector<fake::Read>{{"", 5}}, {.capacity = 0, .error_when_full = 39});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, expected_report(5, "00401010") + said("standard input: fake error 5"));
 }
 
 TEST(ErrorStop, LocationsAreDistinct) {

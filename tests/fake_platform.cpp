@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/platform.h"
@@ -18,7 +19,9 @@ struct FakeState {
   std::string errors_written;
   std::vector<std::string> write_calls;
   std::vector<std::uint32_t> read_requests;
+  std::string bytes_read;
   std::uint16_t last_error = 0;
+  std::string last_error_text;
   bool reader_gone = false;
 };
 
@@ -49,6 +52,7 @@ const std::string& written() { return state().written; }
 const std::string& errors_written() { return state().errors_written; }
 const std::vector<std::string>& write_calls() { return state().write_calls; }
 const std::vector<std::uint32_t>& read_requests() { return state().read_requests; }
+const std::string& bytes_read() { return state().bytes_read; }
 
 }  // namespace fake
 
@@ -78,6 +82,7 @@ bool read_bytes(Handle /*handle*/, char* buffer, std::uint32_t size, std::uint32
   // A chunk larger than the request is handed out over several reads.
   count = static_cast<std::uint32_t>(std::min<std::size_t>(size, read.bytes.size()));
   std::memcpy(buffer, read.bytes.data(), count);
+  s.bytes_read.append(read.bytes, 0, count);
   read.bytes.erase(0, count);
   if (read.bytes.empty()) {
     ++s.next_read;
@@ -113,7 +118,12 @@ bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint3
 
 std::uint16_t last_error_number() { return state().last_error; }
 bool reader_has_gone() { return state().reader_gone; }
-std::string_view last_error_text() { return {}; }
+// A text of its own for each number, so that a test sees whose it is.
+std::string_view last_error_text() {
+  FakeState& s = state();
+  s.last_error_text = s.last_error == 0 ? "" : "fake error " + std::to_string(s.last_error);
+  return s.last_error_text;
+}
 std::string_view user_line_end() { return "\n"; }
 bool slash_question_asks_for_help() { return false; }
 

@@ -10,6 +10,7 @@
 namespace cyclemax::fake {
 
 // One read of the input: its bytes, or a failure with that error number.
+// A failure's text for a person is "fake error N".
 struct Read {
   std::string bytes;
   std::uint16_t error = 0;
@@ -47,5 +48,7 @@ const std::string& errors_written();
 const std::vector<std::string>& write_calls();
 // The sizes asked of each read call.
 const std::vector<std::uint32_t>& read_requests();
+// Every byte the reads handed out, in order.
+const std::string& bytes_read();
 
 }  // namespace cyclemax::fake

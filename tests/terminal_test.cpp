@@ -62,7 +62,9 @@ class ProgramOnTerminal {
     }
   }
 
-  ::testing::AssertionResult start(const std::vector<std::string>& arguments = {}) {
+  // Standard error stays the tests' own unless `errors_too`.
+  ::testing::AssertionResult start(const std::vector<std::string>& arguments = {},
+                                   bool errors_too = false) {
     prepare_test_process();
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -84,6 +86,9 @@ class ProgramOnTerminal {
     if (pid_ == 0) {
       ::dup2(slave, 0);
       ::dup2(slave, 1);
+      if (errors_too) {
+        ::dup2(slave, 2);
+      }
       ::close(master_);
       ::close(slave);
       exec_program(argv.data());
@@ -199,6 +204,21 @@ TEST(Terminal, TypedLineIsAnsweredAtOnce) {
 
   program.type("\x1A\r");
   EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// A bad number typed on the second line: the report, then the line that
+// says where, both on the terminal. A typed Enter reaches the program as LF.
+// Not run under Wine, whose console emulation has standard error apart.
+TEST(Terminal, BadNumberIsPlaced) {
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start({}, true));
+  program.type("1 10\r");
+  EXPECT_EQ(program.read_until("1 10 20\r\n"), "1 10 20\r\n");
+  program.type(" 5\t$G\r");
+  const std::string diagnostic = "cyclemax: standard input:2:4: '$G' is not a number\n";
+  EXPECT_EQ(program.read_until(diagnostic),
+            "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n\r\n" + diagnostic);
+  EXPECT_EQ(program.wait_for_exit(), 106);
 }
 
 // Not run under Wine: its console has no end-of-file key and passes the

@@ -22,6 +22,7 @@ TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
     const char* name;
     std::vector<std::string> steps;
     std::string transcript;
+    std::string errors{};  // the program's standard error is the host's
   };
   // Enough for an answer that is due to come out, under Wine.
   const std::string settle = "wait:2000";
@@ -36,7 +37,12 @@ TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
        seen("1 10 20\r\n") + seen("") + seen("22 22 16\r\n") + "status 0\n"},
       {"a pair cut by the close",
        {"send:1 10\\n2", "close"},
-       seen("1 10 20\r\n" + expected_report(106, "00401020")) + "status 106\n"},
+       seen("1 10 20\r\n" + expected_report(106, "00401020")) + "status 106\n",
+       "cyclemax: standard input:2: the input ends where a number should follow\r\n"},
+      {"a bad number on the second line",
+       {"send:1 10\\r\\n5 x\\r\\n", "close"},
+       seen("1 10 20\r\n" + expected_report(106, "00401020")) + "status 106\n",
+       "cyclemax: standard input:2:3: 'x' is not a number\r\n"},
       // A reader that has gone is told nothing, here as with a Unix pipe.
       {"the reader of the output goes",
        {"drop", "send:1 10\\n", "close"},
@@ -46,8 +52,7 @@ TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
     const Outcome run = run_cyclemax("", Source::file, Sink::pipe, c.steps);
     EXPECT_EQ(run.output, c.transcript) << c.name;
     EXPECT_EQ(run.exit_status, 0) << c.name;
-    // The program's standard error is the host's.
-    EXPECT_EQ(run.errors, "") << c.name;
+    EXPECT_EQ(run.errors, c.errors) << c.name;
   }
 }
 

@@ -43,9 +43,14 @@ void run_error(StandardStreams& streams, std::uint16_t number, Location location
   write_report(streams.report, number, where);
   // A report that did not reach standard output would leave nothing but the
   // status; a reader that has gone wants nothing more, as with any filter.
-  if (streams.result.failed() && !platform::reader_has_gone()) {
+  const bool report_lost = streams.result.failed();
+  if (!report_lost || !platform::reader_has_gone()) {
+    // An earlier failure there, of a notice, must not silence this.
     streams.error_result = IoResult{};
-    write_report(streams.errors, number, where);
+    if (report_lost) {
+      write_report(streams.errors, number, where);
+    }
+    write_diagnostic(streams.errors, streams.note);
   }
   // The status stays the number reported, whatever became of the report.
   platform::exit_process(number);

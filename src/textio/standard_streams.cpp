@@ -5,7 +5,8 @@
 namespace cyclemax {
 
 void bind_standard_streams(StandardStreams& streams) {
-  streams.result = IoResult{};
+  streams.note = FailureNote{};
+  streams.result = IoResult{.number = 0, .note = &streams.note};
   streams.input.bind(platform::standard_input(), streams.result);
   streams.output.bind(platform::standard_output(), streams.result);
   streams.report.bind(platform::standard_output(), streams.result);

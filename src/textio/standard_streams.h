@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textio/failure_note.h"
 #include "textio/io_result.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
@@ -9,8 +10,10 @@ namespace cyclemax {
 // The streams of one run. The report has an output of its own so that a
 // stop never mixes its lines into bytes the answers had buffered. Standard
 // error keeps its failures apart: nothing written there may change how the
-// run on the other two goes.
+// run on the other two goes. The first failure of the other two is noted
+// for the line that tells a person where and why the run stopped.
 struct StandardStreams {
+  FailureNote note;
   IoResult result;
   TextInput input;
   TextOutput output;

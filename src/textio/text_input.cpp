@@ -1,5 +1,7 @@
 #include "textio/text_input.h"
 
+#include "textio/failure_note.h"
+
 namespace cyclemax {
 namespace {
 
@@ -80,15 +82,20 @@ void TextInput::bind(platform::Handle input, IoResult& failures) {
   console = platform::is_character_device(input);
   position = 0;
   end = 0;
+  lines = LineCount{};
 }
 
 void TextInput::refill() {
+  lines.count(buffer, end);
   std::uint32_t gathered = 0;
   // A console hands over what was typed; waiting for more would keep a typed
   // line from being answered.
   do {
     std::uint32_t count = 0;
     if (!platform::read_bytes(handle, buffer + gathered, kStreamBufferSize - gathered, count)) {
+      if (FailureNote* note = open_note(*result)) {
+        note->system_failure(FailureNote::Kind::read_failed, platform::last_error_text());
+      }
       result->record(platform::last_error_number());
       break;
     }
@@ -150,7 +157,7 @@ bool TextInput::read_integer_in_buffer(std::int32_t& value) {
   const std::optional<std::int32_t> converted =
       convert_integer(std::string_view(buffer + first, at - first));
   if (!converted) {
-    result->record(kInvalidNumber);
+    record_bad_token(std::string_view(buffer + first, at - first));
   }
   value = converted.value_or(0);
   return true;
@@ -164,7 +171,7 @@ std::int32_t TextInput::read_integer_at_any_byte() {
     refill();
   }
   if (exhausted()) {
-    result->record(kInvalidNumber);
+    record_input_ended();
     return 0;
   }
   // Whitespace that runs into the end of input is not an error; only a
@@ -188,10 +195,30 @@ std::int32_t TextInput::read_integer_at_any_byte() {
   } while (!exhausted() && length < kMaxTokenLength && !is_whitespace(buffer[position]));
   const std::optional<std::int32_t> value = convert_integer(std::string_view(token, length));
   if (!value) {
-    result->record(kInvalidNumber);
+    record_bad_token(std::string_view(token, length));
     return 0;
   }
   return *value;
+}
+
+void TextInput::record_bad_token(std::string_view token) {
+  // The token may have begun in a buffer already counted; it has no line
+  // end, so its place follows from where it ends.
+  if (FailureNote* note = open_note(*result)) {
+    LineCount after_token = lines;
+    after_token.count(buffer, position);
+    note->bad_token(after_token, token);
+  }
+  result->record(kInvalidNumber);
+}
+
+void TextInput::record_input_ended() {
+  if (FailureNote* note = open_note(*result)) {
+    LineCount all_input = lines;
+    all_input.count(buffer, end);
+    note->input_ended(all_input);
+  }
+  result->record(kInvalidNumber);
 }
 
 void TextInput::skip_line() {

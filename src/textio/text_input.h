@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "textio/io_result.h"
+#include "textio/line_count.h"
 
 namespace cyclemax {
 
@@ -30,6 +31,8 @@ struct TextInput {
   std::uint32_t position = 0;
   std::uint32_t end = 0;
   char buffer[kStreamBufferSize]{};
+  // The bytes of every buffer before this one.
+  LineCount lines;
 
   void bind(platform::Handle input, IoResult& failures);
 
@@ -47,6 +50,11 @@ struct TextInput {
   // The same token when it lies whole in the buffer, taken where it lies;
   // false, with nothing taken, when it does not.
   bool read_integer_in_buffer(std::int32_t& value);
+
+ private:
+  // With `position` just past the token.
+  void record_bad_token(std::string_view token);
+  void record_input_ended();
 };
 
 }  // namespace cyclemax

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "textio/failure_note.h"
+
 namespace cyclemax {
 namespace {
 
@@ -128,6 +130,9 @@ void TextOutput::flush() {
   for (;;) {
     std::uint32_t count = 0;
     if (!platform::write_bytes(handle, buffer + total, held - total, count)) {
+      if (FailureNote* note = open_note(*result)) {
+        note->system_failure(FailureNote::Kind::write_failed, platform::last_error_text());
+      }
       result->record(platform::last_error_number());
       break;
     }
@@ -138,6 +143,9 @@ void TextOutput::flush() {
   }
   // Bytes that did not go are dropped, and the shortfall is what counts.
   if (total < held) {
+    if (FailureNote* note = open_note(*result)) {
+      note->system_failure(FailureNote::Kind::write_failed, {});
+    }
     result->replace(kShortWrite);
   }
   position = 0;

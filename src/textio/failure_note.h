@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "textio/io_result.h"
+#include "textio/line_count.h"
+
+namespace cyclemax {
+
+struct TextOutput;
+
+// What the one line on standard error says about the failure a run stopped
+// on: kept when the failure is recorded, since the report written after it
+// may fail in turn and leave the system's error behind.
+struct FailureNote {
+  enum class Kind : std::uint8_t { none, bad_token, input_ended, read_failed, write_failed };
+
+  // A longer token is shown cut, and marked so.
+  static constexpr std::uint32_t kShownToken = 40;
+  static constexpr std::uint32_t kCauseSize = 256;
+
+  Kind kind = Kind::none;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  std::uint32_t token_length = 0;
+  std::uint32_t cause_length = 0;
+  char token[kShownToken]{};
+  char cause[kCauseSize]{};
+
+  void bad_token(const LineCount& after_token, std::string_view text);
+  void input_ended(const LineCount& all_input);
+  // The system's words for the failure just met, or none for a write that
+  // took nothing.
+  void system_failure(Kind failed, std::string_view system_text);
+};
+
+// The note a failure being recorded should fill: none when an earlier
+// failure already holds it, or when nobody keeps notes for this stream.
+inline FailureNote* open_note(IoResult& result) {
+  return result.note != nullptr && result.note->kind == FailureNote::Kind::none ? result.note
+                                                                                : nullptr;
+}
+
+// One line in the form "cyclemax: FILE[:LINE[:COLUMN]]: MESSAGE", nothing
+// when no failure was noted.
+void write_diagnostic(TextOutput& errors, const FailureNote& note);
+
+}  // namespace cyclemax
