@@ -251,7 +251,8 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
        expected_report(106, kRead), 106,
        said("standard input:1:1: '" + repeated("\\x00", 40) + "'... is not a number")},
       {"bad token on a line that is still open", "x" + std::string(300, ' '), Source::open_pipe,
-       Sink::pipe, expected_report(106, kRead), 106, said("standard input:1:1: 'x' is not a number")},
+       Sink::pipe, expected_report(106, kRead), 106,
+       said("standard input:1:1: 'x' is not a number")},
       {"standard input a terminal whose other end has closed", "", Source::hung_up_terminal,
        Sink::pipe, expected_report(hung_up_input, kEndTest), hung_up_input,
        said("standard input: " + hung_up_text)},
@@ -822,7 +823,7 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
             user_text({"cyclemax: arguments are ignored; pairs are read from standard input"}));
   // Only its own system's spellings.
   for (const char* other : under_wine() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}
-                                          : std::vector<const char*>{"/?", "Ctrl-Z", ".exe"}) {
+                                        : std::vector<const char*>{"/?", "Ctrl-Z", ".exe"}) {
     EXPECT_EQ(help.find(other), std::string::npos) << other;
   }
 }
