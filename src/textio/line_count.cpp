@@ -1,6 +1,6 @@
 #include "textio/line_count.h"
 
-#include <cstddef>
+#include <bit>
 #include <cstring>
 
 namespace cyclemax {
@@ -10,72 +10,47 @@ constexpr bool ends_line(char byte, char before) {
   return byte == '\r' || (byte == '\n' && before != '\r');
 }
 
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON))
-// Sixteen bytes at a time where the compiler and the processor offer it: a
-// buffer is counted in a few dozen steps, not a few per byte.
-using Lanes = signed char __attribute__((vector_size(16)));
-constexpr std::uint32_t kLanes = sizeof(Lanes);
-// Each lane of a sum grows by at most 1 a step; below 32, eight lanes add
-// up in one multiplication without a carry between them.
-constexpr std::uint32_t kStepsPerSum = 31;
+// Eight bytes at a time in plain integer arithmetic, the same on every
+// machine: a buffer costs a few instructions a byte and no branch on them.
+using Word = std::uint64_t;
+constexpr std::uint32_t kWordBytes = sizeof(Word);
+constexpr Word kOnes = 0x0101010101010101U;
+constexpr Word kLow7 = 0x7F7F7F7F7F7F7F7FU;
+constexpr Word kHigh = 0x8080808080808080U;
 
-Lanes load(const char* bytes) {
-  Lanes lanes;
-  std::memcpy(&lanes, bytes, sizeof lanes);
-  return lanes;
-}
-
-// -1 in each lane whose byte ends a line; the byte before `bytes` is one of
-// the buffer's too.
-Lanes line_ends_at(const char* bytes) {
-  const Lanes now = load(bytes);
-  const Lanes before = load(bytes - 1);
-  const Lanes line_feed = now == '\n';
-  // An LF after a CR is part of that CR's line end.
-  return ((now == '\r') | line_feed) ^ (line_feed & (before == '\r'));
+Word load(const char* bytes) {
+  Word word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
 
-std::uint64_t lane_total(Lanes sum) {
-  std::uint64_t halves[2];
-  std::memcpy(halves, &sum, sizeof halves);
-  constexpr std::uint64_t kOnes = 0x0101010101010101U;
-  return ((halves[0] * kOnes) >> 56U) + ((halves[1] * kOnes) >> 56U);
+// The high bit of each byte of `word` that is `byte`, and of no other: no
+// carry crosses from one byte into the next.
+constexpr Word bytes_equal(Word word, char byte) {
+  const Word x = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return ~(((x & kLow7) + kLow7) | x) & kHigh;
 }
 
-// Line ends among the bytes from `at` (at least 1) on, when more than kLanes
-// bytes are given: whole steps, then the last kLanes bytes with the lanes
-// already counted left out. `at` ends at `size`.
-std::uint64_t count_in_lanes(const char* bytes, std::uint32_t size, std::uint32_t& at) {
-  if (size <= kLanes) {
-    return 0;
-  }
-  std::uint64_t ends = 0;
-  const char* step = bytes + at;
-  const char* const steps_end = step + std::size_t{(size - at) / kLanes} * kLanes;
-  while (step < steps_end) {
-    constexpr auto kSumBytes = static_cast<std::ptrdiff_t>(kStepsPerSum) * kLanes;
-    const char* const sum_end = steps_end - step > kSumBytes ? step + kSumBytes : steps_end;
-    Lanes sum{};
-    for (; step < sum_end; step += kLanes) {
-      sum -= line_ends_at(step);
-    }
-    ends += lane_total(sum);
-  }
-  at = static_cast<std::uint32_t>(step - bytes);
-  if (at < size) {
-    const std::uint32_t last = size - kLanes;
-    constexpr Lanes kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const Lanes fresh = kLane >= static_cast<signed char>(at - last);
-    ends += lane_total(-(line_ends_at(bytes + last) & fresh));
-    at = size;
-  }
-  return ends;
+// One bit a byte, moved to the next byte in the order the bytes stand in
+// memory, whatever the machine's byte order; the bits of a byte at the end
+// go.
+constexpr Word to_next_byte(Word bits) {
+  return std::endian::native == std::endian::little ? bits << 8U : bits >> 8U;
 }
-#else
-std::uint64_t count_in_lanes(const char* /*bytes*/, std::uint32_t /*size*/, std::uint32_t& /*at*/) {
-  return 0;
+
+// The bit of the first byte, from that of the last byte of the word before.
+constexpr Word from_last_byte(Word bits) {
+  return std::endian::native == std::endian::little ? bits >> 56U : bits << 56U;
 }
-#endif
+
+// The sum of a word's bytes, while it is below 256.
+constexpr std::uint32_t byte_sum(Word counts) {
+  return static_cast<std::uint32_t>((counts * kOnes) >> 56U);
+}
+
+// Each byte of a sum grows by at most 1 a word, and all eight together must
+// stay below 256.
+constexpr std::uint32_t kWordsPerSum = 31;
 
 }  // namespace
 
@@ -85,7 +60,22 @@ void LineCount::count(const char* bytes, std::uint32_t size) {
   }
   std::uint64_t ends = ends_line(bytes[0], after_cr ? '\r' : '\0') ? 1 : 0;
   std::uint32_t at = 1;
-  ends += count_in_lanes(bytes, size, at);
+  // An LF is a line end of its own unless a CR stands before it, in this
+  // word or at the end of the word before.
+  Word crs_before = bytes[0] == '\r' ? from_last_byte(kHigh) : 0;
+  while (size - at >= kWordBytes) {
+    const std::uint32_t words = (size - at) / kWordBytes;
+    const std::uint32_t sum_end = at + (words < kWordsPerSum ? words : kWordsPerSum) * kWordBytes;
+    Word counts = 0;
+    for (; at < sum_end; at += kWordBytes) {
+      const Word word = load(bytes + at);
+      const Word crs = bytes_equal(word, '\r');
+      const Word line_feeds = bytes_equal(word, '\n');
+      counts += (crs | (line_feeds & ~(to_next_byte(crs) | crs_before))) >> 7U;
+      crs_before = from_last_byte(crs);
+    }
+    ends += byte_sum(counts);
+  }
   for (; at < size; ++at) {
     ends += ends_line(bytes[at], bytes[at - 1]) ? 1 : 0;
   }
