@@ -12,9 +12,17 @@ namespace cyclemax {
 inline constexpr std::uint32_t kStreamBufferSize = 256;
 inline constexpr std::uint32_t kMaxTokenLength = 255;
 inline constexpr char kEndOfInputMark = 0x1A;
+// Put after the bytes in the buffer: it is neither whitespace, a sign nor a
+// digit, so a scan stops on it without a test of each position.
+inline constexpr char kScanStop = '\0';
 
 constexpr bool is_whitespace(char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
+}
+
+// A decimal digit's value; above 9 for any other byte.
+constexpr std::uint32_t digit_of(char byte) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(byte)) - '0';
 }
 
 // Decimal with an optional sign, or '$' hexadecimal, '%' binary, '&' octal.
@@ -29,13 +37,20 @@ struct TextInput {
   bool console = false;
   std::uint32_t position = 0;
   std::uint32_t end = 0;
-  char buffer[kStreamBufferSize]{};
+  // One byte more than a refill takes, for kScanStop.
+  char buffer[kStreamBufferSize + 1]{};
 
   void bind(platform::Handle input, IoResult& failures);
 
   // After a refill that leaves the buffer exhausted, the input has ended.
   void refill();
-  std::int32_t read_integer();
+  std::int32_t read_integer() {
+    std::int32_t value = 0;
+    if (!result->failed() && read_decimal_in_buffer(value)) {
+      return value;
+    }
+    return read_other_integer();
+  }
   void skip_line();
   bool at_end();
 
@@ -47,6 +62,37 @@ struct TextInput {
   // The same token when it lies whole in the buffer, taken where it lies;
   // false, with nothing taken, when it does not.
   bool read_integer_in_buffer(std::int32_t& value);
+
+  // The form nearly every token takes, a sign and up to nine decimal digits
+  // that lie whole in the buffer, read in one pass over its bytes: they
+  // cannot overflow. False, with nothing taken, for any other token.
+  bool read_decimal_in_buffer(std::int32_t& value) {
+    buffer[end] = kScanStop;
+    const char* at = buffer + position;
+    while (is_whitespace(*at)) {
+      ++at;
+    }
+    const bool negative = *at == '-';
+    if (negative || *at == '+') {
+      ++at;
+    }
+    const char* const digits = at;
+    std::uint32_t sum = 0;
+    for (std::uint32_t digit = digit_of(*at); digit <= 9; digit = digit_of(*++at)) {
+      sum = sum * 10 + digit;
+    }
+    // The whitespace that ends the token lies before the end, as kScanStop
+    // is none; so no refill falls inside the token.
+    const auto count = static_cast<std::size_t>(at - digits);
+    if (!is_whitespace(*at) || count - 1 >= 9) {
+      return false;
+    }
+    position = static_cast<std::uint32_t>(at - buffer);
+    value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
+    return true;
+  }
+  // Any token read_decimal_in_buffer does not take.
+  std::int32_t read_other_integer();
 };
 
 }  // namespace cyclemax
