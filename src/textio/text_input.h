@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -20,10 +22,29 @@ constexpr bool is_whitespace(char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
 }
 
-// A decimal digit's value; above 9 for any other byte.
-constexpr std::uint32_t digit_of(char byte) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(byte)) - '0';
-}
+// What the scan of a token in the buffer makes of each byte: a decimal
+// digit's value, or one of the kinds below. One look-up per byte tells all
+// it asks.
+inline constexpr std::uint8_t kSpacing = 10;
+inline constexpr std::uint8_t kOtherByte = 11;
+inline constexpr std::uint8_t kMinus = 12;
+inline constexpr std::uint8_t kPlus = 13;
+inline constexpr auto kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+    kinds[byte] = kOtherByte;
+    if (byte >= '0' && byte <= '9') {
+      kinds[byte] = static_cast<std::uint8_t>(byte - '0');
+    } else if (is_whitespace(static_cast<char>(byte))) {
+      kinds[byte] = kSpacing;
+    }
+  }
+  kinds['-'] = kMinus;
+  kinds['+'] = kPlus;
+  return kinds;
+}();
+
+constexpr std::uint32_t kind_of(char byte) { return kByteKinds[static_cast<unsigned char>(byte)]; }
 
 // Decimal with an optional sign, or '$' hexadecimal, '%' binary, '&' octal.
 // Decimal must fit a signed 32-bit value; the prefixed bases take any 32-bit
@@ -69,22 +90,26 @@ struct TextInput {
   bool read_decimal_in_buffer(std::int32_t& value) {
     buffer[end] = kScanStop;
     const char* at = buffer + position;
-    while (is_whitespace(*at)) {
-      ++at;
+    std::uint32_t kind = kind_of(*at);
+    while (kind == kSpacing) {
+      kind = kind_of(*++at);
     }
-    const bool negative = *at == '-';
-    if (negative || *at == '+') {
-      ++at;
+    const bool negative = kind == kMinus;
+    if (kind >= kMinus) {
+      kind = kind_of(*++at);
+      if (kind > 9) {
+        return false;
+      }
     }
+    // At least one digit from here on, as nothing else passes the loop.
     const char* const digits = at;
     std::uint32_t sum = 0;
-    for (std::uint32_t digit = digit_of(*at); digit <= 9; digit = digit_of(*++at)) {
-      sum = sum * 10 + digit;
+    for (; kind <= 9; kind = kind_of(*++at)) {
+      sum = sum * 10 + kind;
     }
     // The whitespace that ends the token lies before the end, as kScanStop
     // is none; so no refill falls inside the token.
-    const auto count = static_cast<std::size_t>(at - digits);
-    if (!is_whitespace(*at) || count - 1 >= 9) {
+    if (kind != kSpacing || at - digits > 9) {
       return false;
     }
     position = static_cast<std::uint32_t>(at - buffer);

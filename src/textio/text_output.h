@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -76,6 +77,46 @@ constexpr char* put_digits(char* end, std::uint32_t magnitude) {
   return end;
 }
 
+// Puts the two digits of n, below 100, at `at`; returns their end.
+inline char* put_pair(char* at, std::uint32_t n) {
+  std::memcpy(at, &kDigitPairs[2 * std::size_t{n}], 2);
+  return at + 2;
+}
+
+// The same without a leading zero.
+inline char* put_leading_pair(char* at, std::uint32_t n) {
+  if (n < 10) {
+    *at = static_cast<char>('0' + n);
+    return at + 1;
+  }
+  return put_pair(at, n);
+}
+
+// Puts the decimal digits of magnitude at `at`; returns their end. Up to
+// six digits, as every number a run writes has, go by pairs without a loop
+// or a count.
+inline char* put_decimal(char* at, std::uint32_t magnitude) {
+  if (magnitude < 100) {
+    return put_leading_pair(at, magnitude);
+  }
+  if (magnitude < 10000) {
+    const std::uint32_t high = magnitude / 100;
+    at = put_leading_pair(at, high);
+    return put_pair(at, magnitude - 100 * high);
+  }
+  if (magnitude < 1000000) {
+    const std::uint32_t high = magnitude / 10000;
+    const std::uint32_t low = magnitude - 10000 * high;
+    const std::uint32_t middle = low / 100;
+    at = put_leading_pair(at, high);
+    at = put_pair(at, middle);
+    return put_pair(at, low - 100 * middle);
+  }
+  char* const end = at + digit_count(magnitude);
+  put_digits(end, magnitude);
+  return end;
+}
+
 }  // namespace decimal
 
 // Buffered text toward one output handle. Every statement ends with
@@ -92,21 +133,19 @@ struct TextOutput {
     if (result->failed()) {
       return;
     }
-    if (kStreamBufferSize - position < decimal::kLongestInteger) {
+    if (position > kStreamBufferSize - decimal::kLongestInteger) {
       write_integer_across_edge(value);
       return;
     }
-    // With room for the longest text, any text is formatted in place, from
-    // its last digit back. Unsigned magnitude, so the most negative value
-    // needs no special case.
+    // With room for the longest text, any text is formatted in place.
+    // Unsigned magnitude, so the most negative value needs no special case.
     char* at = buffer + position;
     auto magnitude = static_cast<std::uint32_t>(value);
     if (value < 0) {
       magnitude = 0U - magnitude;
       *at++ = '-';
     }
-    at += decimal::digit_count(magnitude);
-    decimal::put_digits(at, magnitude);
+    at = decimal::put_decimal(at, magnitude);
     position = static_cast<std::uint32_t>(at - buffer);
   }
   void write_char(char byte);
