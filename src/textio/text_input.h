@@ -84,35 +84,72 @@ struct TextInput {
   // false, with nothing taken, when it does not.
   bool read_integer_in_buffer(std::int32_t& value);
 
+  // read_integer() into each of `values` in turn, then skip_line(): a
+  // read statement. When its tokens are the usual ones and lie in the
+  // buffer, they are taken in one pass, after one test.
+  template <typename... Values>
+  void read_line(Values&... values) {
+    if (!result->failed()) {
+      buffer[end] = kScanStop;
+      const char* at = buffer + position;
+      // Nothing is kept unless all are taken; otherwise the statement goes
+      // an operation at a time from where it started.
+      if ((take_decimal(at, values) && ...)) {
+        position = static_cast<std::uint32_t>(at - buffer);
+        // skip_line would take just this byte.
+        if (*at == '\n') {
+          ++position;
+          return;
+        }
+        skip_line();
+        return;
+      }
+    }
+    ((values = read_integer()), ...);
+    skip_line();
+  }
+
   // The form nearly every token takes, a sign and up to nine decimal digits
   // that lie whole in the buffer, read in one pass over its bytes: they
   // cannot overflow. False, with nothing taken, for any other token.
   bool read_decimal_in_buffer(std::int32_t& value) {
     buffer[end] = kScanStop;
     const char* at = buffer + position;
-    std::uint32_t kind = kind_of(*at);
-    while (kind == kSpacing) {
-      kind = kind_of(*++at);
+    if (!take_decimal(at, value)) {
+      return false;
     }
-    const bool negative = kind == kMinus;
-    if (kind >= kMinus) {
-      kind = kind_of(*++at);
+    position = static_cast<std::uint32_t>(at - buffer);
+    return true;
+  }
+  // The same from `at` on, with kScanStop after the bytes: on success `at`
+  // is left on the whitespace that ends the token, which lies before the
+  // end, as kScanStop is none; so no refill falls inside the token.
+  static bool take_decimal(const char*& at, std::int32_t& value) {
+    const char* next = at;
+    std::uint32_t kind = kind_of(*next);
+    bool negative = false;
+    // Whitespace before the token, a sign, or no digit at all.
+    if (kind > 9) {
+      while (kind == kSpacing) {
+        kind = kind_of(*++next);
+      }
+      if (kind >= kMinus) {
+        negative = kind == kMinus;
+        kind = kind_of(*++next);
+      }
       if (kind > 9) {
         return false;
       }
     }
-    // At least one digit from here on, as nothing else passes the loop.
-    const char* const digits = at;
+    const char* const digits = next;
     std::uint32_t sum = 0;
-    for (; kind <= 9; kind = kind_of(*++at)) {
+    for (; kind <= 9; kind = kind_of(*++next)) {
       sum = sum * 10 + kind;
     }
-    // The whitespace that ends the token lies before the end, as kScanStop
-    // is none; so no refill falls inside the token.
-    if (kind != kSpacing || at - digits > 9) {
+    if (kind != kSpacing || next - digits > 9) {
       return false;
     }
-    position = static_cast<std::uint32_t>(at - buffer);
+    at = next;
     value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
     return true;
   }

@@ -94,23 +94,22 @@ inline char* put_leading_pair(char* at, std::uint32_t n) {
 
 // Puts the decimal digits of magnitude at `at`; returns their end. Up to
 // six digits, as every number a run writes has, go by pairs without a loop
-// or a count.
+// or a count: each division by 100 parts the last two digits from the rest.
 inline char* put_decimal(char* at, std::uint32_t magnitude) {
   if (magnitude < 100) {
     return put_leading_pair(at, magnitude);
   }
-  if (magnitude < 10000) {
-    const std::uint32_t high = magnitude / 100;
-    at = put_leading_pair(at, high);
-    return put_pair(at, magnitude - 100 * high);
+  const std::uint32_t hundreds = magnitude / 100;
+  const std::uint32_t last = magnitude % 100;
+  if (hundreds < 100) {
+    at = put_leading_pair(at, hundreds);
+    return put_pair(at, last);
   }
-  if (magnitude < 1000000) {
-    const std::uint32_t high = magnitude / 10000;
-    const std::uint32_t low = magnitude - 10000 * high;
-    const std::uint32_t middle = low / 100;
-    at = put_leading_pair(at, high);
-    at = put_pair(at, middle);
-    return put_pair(at, low - 100 * middle);
+  const std::uint32_t ten_thousands = hundreds / 100;
+  if (ten_thousands < 100) {
+    at = put_leading_pair(at, ten_thousands);
+    at = put_pair(at, hundreds - 100 * ten_thousands);
+    return put_pair(at, last);
   }
   char* const end = at + digit_count(magnitude);
   put_digits(end, magnitude);
@@ -138,23 +137,63 @@ struct TextOutput {
       return;
     }
     // With room for the longest text, any text is formatted in place.
-    // Unsigned magnitude, so the most negative value needs no special case.
-    char* at = buffer + position;
-    auto magnitude = static_cast<std::uint32_t>(value);
-    if (value < 0) {
-      magnitude = 0U - magnitude;
-      *at++ = '-';
-    }
-    at = decimal::put_decimal(at, magnitude);
-    position = static_cast<std::uint32_t>(at - buffer);
+    position = static_cast<std::uint32_t>(put(buffer + position, value) - buffer);
   }
   void write_char(char byte);
+
+  // Writes the items in turn, as write_integer and write_char would. With
+  // no failure standing and room for every item at its longest, as in any
+  // statement of the query loop, all go in place after one test.
+  template <typename... Items>
+  void write(Items... items) {
+    if (!result->failed() && position <= kStreamBufferSize - (longest(items) + ...)) {
+      char* at = buffer + position;
+      ((at = put(at, items)), ...);
+      position = static_cast<std::uint32_t>(at - buffer);
+      return;
+    }
+    (write_item(items), ...);
+  }
+  // write(items...), then write_line_end().
+  template <typename... Items>
+  void write_line(Items... items) {
+    if (!result->failed() && position <= kStreamBufferSize - (longest(items) + ... + 2)) {
+      char* at = buffer + position;
+      ((at = put(at, items)), ...);
+      at = put(put(at, '\r'), '\n');
+      position = static_cast<std::uint32_t>(at - buffer);
+      flush();
+      return;
+    }
+    (write_item(items), ...);
+    write_line_end();
+  }
   void write_text(std::string_view text);
   void write_line_end();
   void end_write();
   void flush();
 
  private:
+  static constexpr std::uint32_t longest(char /*byte*/) { return 1; }
+  static constexpr std::uint32_t longest(std::int32_t /*value*/) {
+    return decimal::kLongestInteger;
+  }
+  static char* put(char* at, char byte) {
+    *at = byte;
+    return at + 1;
+  }
+  // Unsigned magnitude, so the most negative value needs no special case.
+  static char* put(char* at, std::int32_t value) {
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+      magnitude = 0U - magnitude;
+      *at++ = '-';
+    }
+    return decimal::put_decimal(at, magnitude);
+  }
+  void write_item(char byte) { write_char(byte); }
+  void write_item(std::int32_t value) { write_integer(value); }
+
   void append(std::string_view bytes);
   // The ways of a text that does not fit the room left, flushing wherever
   // the buffer fills. Never inlined: they would weigh on every call of the
