@@ -329,6 +329,8 @@ TEST(TextInput, BytesLeftAfterTheEndByAnEarlierReadAreNeverTaken) {
       {{"11111 22222\n"}, {"3"}, {"33 4\n"}},
       {{"-777777 8\n"}, {"-"}, {"9 1\n"}},
       {{"12 345678\n"}, {"6 7"}, {"8\n"}},
+      // The byte right after the end is whitespace of the earlier read.
+      {{"1 2 3 4\n"}, {"5 6"}, {"7\n"}},
   };
   for (const std::vector<fake::Read>& reads : scripts) {
     EXPECT_EQ(observe(reads, true, false), observe(reads, true, true)) << reads[0].bytes;
