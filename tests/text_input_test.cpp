@@ -225,6 +225,35 @@ Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_a
   return seen;
 }
 
+// Three read statements and the end tests around them, as the query loop
+// makes them: each statement by read_line, or (the reference) by two
+// byte-at-a-time reads and a line skip.
+Observed observe_statements(const std::vector<fake::Read>& reads, bool console, bool reference) {
+  fake::reset();
+  fake::script_input(reads, console);
+  IoResult result;
+  TextInput in;
+  in.bind(platform::standard_input(), result);
+  Observed seen{{}, 0, {}};
+  for (int statement = 0; statement < 3; ++statement) {
+    seen.results.push_back(in.at_end() ? 1 : 0);
+    std::int32_t first = -1;
+    std::int32_t second = -1;
+    if (reference) {
+      first = in.read_integer_at_any_byte();
+      second = in.read_integer_at_any_byte();
+      in.skip_line();
+    } else {
+      in.read_line(first, second);
+    }
+    seen.results.insert(seen.results.end(), {first, second, static_cast<int>(in.position)});
+  }
+  seen.results.push_back(in.at_end() ? 1 : 0);
+  seen.failure = result.number;
+  seen.reads = fake::read_requests();
+  return seen;
+}
+
 // A token taken where it lies in the buffer must be the token the
 // byte-at-a-time path takes, wherever the 256-byte edge falls: before it,
 // inside it, on its sign or prefix, on the whitespace that ends it or on a
@@ -260,6 +289,17 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       long_token + " 8\n",
       long_token + "9 8\n",
       "00000000000000000000012 3\n",
+      // Where a token stops being summed on the way: nine digits and ten,
+      // with and without a sign, and with leading zeros.
+      "123456789 -123456789\n",
+      "1234567890 -1234567890\n",
+      "0000000001 +000000001\n",
+      "-0 +5 -\n",
+      "7\t8\r9 10\n",
+      "1 2 3\n4 5\n",
+      "11 22\r\n33 44\r55 66\n",
+      "1\n\n2\n3 4\n",
+      "65535 -32768 32768\n",
   };
 
   for (const std::string& text : texts) {
@@ -268,11 +308,15 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       const std::vector<fake::Read> whole = {{input}};
       EXPECT_EQ(observe(whole, false, false), observe(whole, false, true))
           << "pipe, " << pad << " spaces, then: " << text;
+      EXPECT_EQ(observe_statements(whole, false, false), observe_statements(whole, false, true))
+          << "read_line, pipe, " << pad << " spaces, then: " << text;
     }
     for (std::size_t split = 0; split <= text.size(); ++split) {
       const std::vector<fake::Read> chunks = {{text.substr(0, split)}, {text.substr(split)}};
       EXPECT_EQ(observe(chunks, true, false), observe(chunks, true, true))
           << "console, read ends after " << split << " bytes of: " << text;
+      EXPECT_EQ(observe_statements(chunks, true, false), observe_statements(chunks, true, true))
+          << "read_line, console, read ends after " << split << " bytes of: " << text;
     }
   }
 }
@@ -312,6 +356,25 @@ TEST(LineCount, SplitsChangeNothing) {
       EXPECT_EQ(count.into_line, column) << split << " of " << text;
       EXPECT_EQ(count.after_cr, !text.empty() && text.back() == '\r') << split << " of " << text;
     }
+  }
+}
+
+// A console read shorter than the one before leaves that one's bytes after
+// the end of the buffer: digits and whitespace that must never pass for
+// the rest of a token or for the whitespace that ends it.
+TEST(TextInput, BytesLeftAfterTheEndByAnEarlierReadAreNeverTaken) {
+  const std::vector<std::vector<fake::Read>> scripts = {
+      {{"1 22 \n"}, {"3"}, {"4 5\n"}},
+      {{"11111 22222\n"}, {"3"}, {"33 4\n"}},
+      {{"-777777 8\n"}, {"-"}, {"9 1\n"}},
+      {{"12 345678\n"}, {"6 7"}, {"8\n"}},
+      // The byte right after the end is whitespace of the earlier read.
+      {{"1 2 3 4\n"}, {"5 6"}, {"7\n"}},
+  };
+  for (const std::vector<fake::Read>& reads : scripts) {
+    EXPECT_EQ(observe(reads, true, false), observe(reads, true, true)) << reads[0].bytes;
+    EXPECT_EQ(observe_statements(reads, true, false), observe_statements(reads, true, true))
+        << "read_line, " << reads[0].bytes;
   }
 }
 

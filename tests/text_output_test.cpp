@@ -22,20 +22,68 @@ class TextOutputTest : public ::testing::Test {
 };
 
 TEST_F(TextOutputTest, IntegersInPlainDecimal) {
-  const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "0"},
-      {7, "7"},
-      {-1, "-1"},
-      {65535, "65535"},
-      {INT32_MAX, "2147483647"},
-      {INT32_MIN, "-2147483648"},
-  };
-  for (const auto& [value, text] : cases) {
+  std::vector<std::int32_t> values = {0, 7, -1, 65535, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  // Each side of every change in the number of digits.
+  for (std::int64_t power = 10; power <= INT32_MAX; power *= 10) {
+    for (const std::int64_t value : {power - 1, power, power + 1}) {
+      values.push_back(static_cast<std::int32_t>(value));
+      values.push_back(static_cast<std::int32_t>(-value));
+    }
+  }
+  for (const std::int32_t value : values) {
     fake::reset();
     out.write_integer(value);
     out.end_write();
-    EXPECT_EQ(fake::written(), text);
+    EXPECT_EQ(fake::written(), std::to_string(value));
+    fake::reset();
+    out.write(value, ' ', value);
+    out.write_line(' ', value);
+    EXPECT_EQ(fake::written(), std::to_string(value) + " " + std::to_string(value) + " " +
+                                   std::to_string(value) + "\r\n");
   }
+}
+
+// Several items written at once go out exactly as written one at a time,
+// wherever the buffer edge falls: in place when they fit, and else flushed
+// where the buffer fills, in the same calls.
+TEST_F(TextOutputTest, ItemsWrittenTogetherMatchTheOperationsOneByOne) {
+  const std::int32_t values[] = {INT32_MIN, -32768, 12345, 99, 7, 0, 1000000000};
+  for (const std::int32_t value : values) {
+    for (std::uint32_t held = 220; held <= kStreamBufferSize; ++held) {
+      std::vector<std::string> together;
+      std::vector<std::string> one_by_one;
+      for (const bool at_once : {true, false}) {
+        fake::reset();
+        for (std::uint32_t k = 0; k < held; ++k) {
+          out.write_integer(1);
+        }
+        if (at_once) {
+          out.write(value, ' ', value);
+          out.write_line(' ', value);
+        } else {
+          out.write_integer(value);
+          out.write_char(' ');
+          out.write_integer(value);
+          out.write_char(' ');
+          out.write_integer(value);
+          out.write_line_end();
+        }
+        (at_once ? together : one_by_one) = fake::write_calls();
+      }
+      EXPECT_EQ(together, one_by_one) << held << " bytes held, then " << value;
+    }
+  }
+}
+
+// While a failure stands, items written together are not written at all,
+// and the line end does not flush.
+TEST_F(TextOutputTest, ItemsWrittenTogetherDoNothingWhileAFailureStands) {
+  result.record(39);
+  out.write(12, ' ', 34);
+  out.write_line(' ', 56);
+  EXPECT_TRUE(fake::write_calls().empty());
+  EXPECT_EQ(out.position, 0U);
+  EXPECT_EQ(result.number, 39);
 }
 
 TEST_F(TextOutputTest, StatementsGoOutWhenTheyEnd) {

@@ -43,29 +43,39 @@ bool wait_until_ready(int fd, short events) {
   return true;
 }
 
-// Runs one read or write to completion as a blocking descriptor would: a
-// call cut short by a signal is made again, and one that would block waits
-// until the descriptor is ready. Returns what the call returned, with
-// `error` set when that is -1.
+// Carries a read or write whose call returned `done` to completion as a
+// blocking descriptor would: a call cut short by a signal is made again,
+// and one that would block waits until the descriptor is ready. Returns
+// what the last call returned, with `error` set when that is -1.
 template <typename Call>
-ssize_t transfer(int fd, short events, Call call, int& error) {
-  for (;;) {
-    const ssize_t done = call();
-    if (done >= 0) {
-      return done;
-    }
+ssize_t complete(ssize_t done, int fd, short events, Call call, int& error) {
+  while (done < 0) {
     error = errno;
-    if (error == EINTR) {
-      continue;
+    if (error != EINTR) {
+      if (error != EAGAIN && error != EWOULDBLOCK) {
+        return -1;
+      }
+      if (!wait_until_ready(fd, events)) {
+        error = errno;
+        return -1;
+      }
     }
-    if (error != EAGAIN && error != EWOULDBLOCK) {
-      return -1;
-    }
-    if (!wait_until_ready(fd, events)) {
-      error = errno;
-      return -1;
-    }
+    done = call();
   }
+  return done;
+}
+
+// A write whose first call returned -1, from there on; -1 when it failed
+// for good. Out of line, so that a write that goes at once costs where it
+// is inlined no more than the call.
+[[gnu::noinline]] ssize_t write_after_failed_call(int fd, const char* data, std::uint32_t size) {
+  int error = 0;
+  const ssize_t went = complete(
+      -1, fd, POLLOUT, [&] { return ::write(fd, data, size); }, error);
+  if (went < 0) {
+    fail(error, Direction::writing);
+  }
+  return went;
 }
 
 }  // namespace
@@ -94,8 +104,8 @@ bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& 
     return true;
   }
   int error = 0;
-  const ssize_t got = transfer(
-      fd, POLLIN, [&] { return ::read(fd, buffer, size); }, error);
+  const auto call = [&] { return ::read(fd, buffer, size); };
+  const ssize_t got = complete(call(), fd, POLLIN, call, error);
   if (got > 0) {
     count = static_cast<std::uint32_t>(got);
     return true;
@@ -117,16 +127,13 @@ bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& 
 }
 
 bool write_bytes(Handle handle, const char* data, std::uint32_t size, std::uint32_t& count) {
-  count = 0;
   const int fd = descriptor(handle);
-  int error = 0;
-  const ssize_t went = transfer(
-      fd, POLLOUT, [&] { return ::write(fd, data, size); }, error);
-  if (went >= 0) {
-    count = static_cast<std::uint32_t>(went);
-    return true;
+  ssize_t went = ::write(fd, data, size);
+  if (went < 0) {
+    went = write_after_failed_call(fd, data, size);
   }
-  return fail(error, Direction::writing);
+  count = went < 0 ? 0 : static_cast<std::uint32_t>(went);
+  return went >= 0;
 }
 
 std::uint16_t last_error_number() {

@@ -109,12 +109,11 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   std::int16_t best = std::max(down_from[from], up_to[to]);
   // The blocks between the two ends, as two runs of 2^level blocks that may
   // overlap.
-  const std::int32_t count = last_block - first_block - 1;
+  const auto count = static_cast<std::uint32_t>(last_block - first_block - 1);
   if (count > 0) {
-    const auto level =
-        static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(count))) - 1;
-    best =
-        std::max({best, maxima[level][first_block + 1], maxima[level][last_block - (1 << level)]});
+    const auto level = std::bit_width(count) - 1;
+    const std::array<std::int16_t, kBlocks>& runs = maxima[level];
+    best = std::max({best, runs[first_block + 1], runs[last_block - (1 << level)]});
   }
   return best;
 }

@@ -17,15 +17,15 @@ void run_queries(StandardStreams& streams) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
   while (!in.at_end()) {
-    std::int16_t first = hold(in.read_integer());
-    std::int16_t second = hold(in.read_integer());
-    in.skip_line();
+    std::int32_t first_read = 0;
+    std::int32_t second_read = 0;
+    in.read_line(first_read, second_read);
+    std::int16_t first = hold(first_read);
+    std::int16_t second = hold(second_read);
     check_io(streams, Location::read_statement);
 
     // The pair goes out before the work, so a console shows it at once.
-    out.write_integer(first);
-    out.write_char(' ');
-    out.write_integer(second);
+    out.write(std::int32_t{first}, ' ', std::int32_t{second});
     out.end_write();
     check_io(streams, Location::echo_statement);
 
@@ -36,9 +36,7 @@ void run_queries(StandardStreams& streams) {
     }
     const std::int16_t max = kCycleTable.largest_cycle_length(first, second);
 
-    out.write_char(' ');
-    out.write_integer(max);
-    out.write_line_end();
+    out.write_line(' ', std::int32_t{max});
     check_io(streams, Location::result_statement);
   }
   // The end test takes no check of its own, but a read that failed there

@@ -108,7 +108,7 @@ void TextInput::refill() {
   end = gathered;
 }
 
-std::int32_t TextInput::read_integer() {
+std::int32_t TextInput::read_other_integer() {
   std::int32_t value = 0;
   if (!result->failed() && read_integer_in_buffer(value)) {
     return value;
@@ -125,35 +125,14 @@ bool TextInput::read_integer_in_buffer(std::int32_t& value) {
   // Only a token whose whitespace comes before the buffer ends, so that no
   // refill falls inside it; such a token is never cut at its longest.
   static_assert(kStreamBufferSize <= kMaxTokenLength + 1);
-  // A sign and up to nine decimal digits, the form nearly every token takes,
-  // is summed on the way and cannot overflow; any other token goes to
-  // convert_integer as it lies.
-  const bool negative = at < end && buffer[at] == '-';
-  if (at < end && (negative || buffer[at] == '+')) {
+  while (at < end && !is_whitespace(buffer[at])) {
     ++at;
-  }
-  const std::uint32_t digits = at;
-  std::uint32_t sum = 0;
-  for (; at < end; ++at) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[at]) - '0');
-    if (digit > 9) {
-      break;
-    }
-    sum = sum * 10 + digit;
-  }
-  bool plain = at > digits && at - digits <= 9;
-  for (; at < end && !is_whitespace(buffer[at]); ++at) {
-    plain = false;
   }
   // Also when only whitespace was left.
   if (at == end) {
     return false;
   }
   position = at;
-  if (plain) {
-    value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
-    return true;
-  }
   const std::optional<std::int32_t> converted =
       convert_integer(std::string_view(buffer + first, at - first));
   if (!converted) {

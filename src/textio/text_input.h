@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -13,10 +15,37 @@ namespace cyclemax {
 inline constexpr std::uint32_t kStreamBufferSize = 256;
 inline constexpr std::uint32_t kMaxTokenLength = 255;
 inline constexpr char kEndOfInputMark = 0x1A;
+// Put after the bytes in the buffer: it is neither whitespace, a sign nor a
+// digit, so a scan stops on it without a test of each position.
+inline constexpr char kScanStop = '\0';
 
 constexpr bool is_whitespace(char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
 }
+
+// What the scan of a token in the buffer makes of each byte: a decimal
+// digit's value, or one of the kinds below. One look-up per byte tells all
+// it asks.
+inline constexpr std::uint8_t kSpacing = 10;
+inline constexpr std::uint8_t kOtherByte = 11;
+inline constexpr std::uint8_t kMinus = 12;
+inline constexpr std::uint8_t kPlus = 13;
+inline constexpr auto kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+    kinds[byte] = kOtherByte;
+    if (byte >= '0' && byte <= '9') {
+      kinds[byte] = static_cast<std::uint8_t>(byte - '0');
+    } else if (is_whitespace(static_cast<char>(byte))) {
+      kinds[byte] = kSpacing;
+    }
+  }
+  kinds['-'] = kMinus;
+  kinds['+'] = kPlus;
+  return kinds;
+}();
+
+constexpr std::uint32_t kind_of(char byte) { return kByteKinds[static_cast<unsigned char>(byte)]; }
 
 // Decimal with an optional sign, or '$' hexadecimal, '%' binary, '&' octal.
 // Decimal must fit a signed 32-bit value; the prefixed bases take any 32-bit
@@ -30,7 +59,8 @@ struct TextInput {
   bool console = false;
   std::uint32_t position = 0;
   std::uint32_t end = 0;
-  char buffer[kStreamBufferSize]{};
+  // One byte more than a refill takes, for kScanStop.
+  char buffer[kStreamBufferSize + 1]{};
   // The bytes of every buffer before this one.
   LineCount lines;
 
@@ -38,7 +68,13 @@ struct TextInput {
 
   // After a refill that leaves the buffer exhausted, the input has ended.
   void refill();
-  std::int32_t read_integer();
+  std::int32_t read_integer() {
+    std::int32_t value = 0;
+    if (!result->failed() && read_decimal_in_buffer(value)) {
+      return value;
+    }
+    return read_other_integer();
+  }
   void skip_line();
   bool at_end();
 
@@ -50,6 +86,78 @@ struct TextInput {
   // The same token when it lies whole in the buffer, taken where it lies;
   // false, with nothing taken, when it does not.
   bool read_integer_in_buffer(std::int32_t& value);
+
+  // read_integer() into each of `values` in turn, then skip_line(): a
+  // read statement. When its tokens are the usual ones and lie in the
+  // buffer, they are taken in one pass, after one test.
+  template <typename... Values>
+  void read_line(Values&... values) {
+    if (!result->failed()) {
+      buffer[end] = kScanStop;
+      const char* at = buffer + position;
+      // Nothing is kept unless all are taken; otherwise the statement goes
+      // an operation at a time from where it started.
+      if ((take_decimal(at, values) && ...)) {
+        position = static_cast<std::uint32_t>(at - buffer);
+        // skip_line would take just this byte.
+        if (*at == '\n') {
+          ++position;
+          return;
+        }
+        skip_line();
+        return;
+      }
+    }
+    ((values = read_integer()), ...);
+    skip_line();
+  }
+
+  // The form nearly every token takes, a sign and up to nine decimal digits
+  // that lie whole in the buffer, read in one pass over its bytes: they
+  // cannot overflow. False, with nothing taken, for any other token.
+  bool read_decimal_in_buffer(std::int32_t& value) {
+    buffer[end] = kScanStop;
+    const char* at = buffer + position;
+    if (!take_decimal(at, value)) {
+      return false;
+    }
+    position = static_cast<std::uint32_t>(at - buffer);
+    return true;
+  }
+  // The same from `at` on, with kScanStop after the bytes: on success `at`
+  // is left on the whitespace that ends the token, which lies before the
+  // end, as kScanStop is none; so no refill falls inside the token.
+  static bool take_decimal(const char*& at, std::int32_t& value) {
+    const char* next = at;
+    std::uint32_t kind = kind_of(*next);
+    bool negative = false;
+    // Whitespace before the token, a sign, or no digit at all.
+    if (kind > 9) {
+      while (kind == kSpacing) {
+        kind = kind_of(*++next);
+      }
+      if (kind >= kMinus) {
+        negative = kind == kMinus;
+        kind = kind_of(*++next);
+      }
+      if (kind > 9) {
+        return false;
+      }
+    }
+    const char* const digits = next;
+    std::uint32_t sum = 0;
+    for (; kind <= 9; kind = kind_of(*++next)) {
+      sum = sum * 10 + kind;
+    }
+    if (kind != kSpacing || next - digits > 9) {
+      return false;
+    }
+    at = next;
+    value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
+    return true;
+  }
+  // Any token read_decimal_in_buffer does not take.
+  std::int32_t read_other_integer();
 
  private:
   // With `position` just past the token.

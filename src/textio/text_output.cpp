@@ -1,47 +1,10 @@
 #include "textio/text_output.h"
 
-#include <array>
 #include <cstring>
 
 #include "textio/failure_note.h"
 
 namespace cyclemax {
-namespace {
-
-// "-2147483648"
-constexpr std::uint32_t kLongestInteger = 11;
-
-// "00" to "99": one division by 100 gives two digits.
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t n = 0; n < 100; ++n) {
-    pairs[2 * n] = static_cast<char>('0' + n / 10);
-    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
-  }
-  return pairs;
-}();
-
-// Puts the decimal digits of magnitude just before `end`; returns the first.
-char* put_digits(char* end, std::uint32_t magnitude) {
-  while (magnitude >= 100) {
-    const std::uint32_t pair = 2 * (magnitude % 100);
-    magnitude /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
-  }
-  if (magnitude >= 10) {
-    const std::size_t pair = 2 * std::size_t{magnitude};
-    end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
-  } else {
-    *--end = static_cast<char>('0' + magnitude);
-  }
-  return end;
-}
-
-}  // namespace
 
 void TextOutput::bind(platform::Handle output, IoResult& failures) {
   handle = output;
@@ -50,13 +13,16 @@ void TextOutput::bind(platform::Handle output, IoResult& failures) {
 }
 
 void TextOutput::append(std::string_view bytes) {
-  // What fits goes in at once; the byte-at-a-time path below gives the same
-  // bytes and flushes wherever the buffer fills.
+  // What fits goes in at once; the rest of the time a byte at a time.
   if (bytes.size() <= kStreamBufferSize - position) {
     std::memcpy(buffer + position, bytes.data(), bytes.size());
     position += static_cast<std::uint32_t>(bytes.size());
     return;
   }
+  append_across_edge(bytes);
+}
+
+void TextOutput::append_across_edge(std::string_view bytes) {
   for (const char byte : bytes) {
     if (position == kStreamBufferSize) {
       flush();
@@ -68,30 +34,18 @@ void TextOutput::append(std::string_view bytes) {
   }
 }
 
-void TextOutput::write_integer(std::int32_t value) {
-  if (result->failed()) {
-    return;
-  }
-  // Unsigned magnitude, so the most negative value needs no special case.
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+void TextOutput::write_integer_across_edge(std::int32_t value) {
+  auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) {
     magnitude = 0U - magnitude;
   }
-  // Formatted aside with room after it, so that when the buffer has room
-  // for the longest text any text moves in as one block of that size.
-  char text[2 * kLongestInteger]{};
-  char* const last = text + kLongestInteger;
-  char* first = put_digits(last, magnitude);
+  char text[decimal::kLongestInteger];
+  char* const last = text + decimal::kLongestInteger;
+  char* first = decimal::put_digits(last, magnitude);
   if (value < 0) {
     *--first = '-';
   }
-  const auto size = static_cast<std::uint32_t>(last - first);
-  if (kLongestInteger <= kStreamBufferSize - position) {
-    std::memcpy(buffer + position, first, kLongestInteger);
-    position += size;
-  } else {
-    append(std::string_view(first, size));
-  }
+  append_across_edge(std::string_view(first, static_cast<std::size_t>(last - first)));
 }
 
 void TextOutput::write_char(char byte) {
@@ -125,30 +79,36 @@ void TextOutput::end_write() { flush(); }
 
 void TextOutput::flush() {
   const std::uint32_t held = position;
-  std::uint32_t total = 0;
+  // Bytes that do not go are dropped.
+  position = 0;
+  std::uint32_t count = 0;
   // Even an empty buffer is handed over: a dead handle then shows at once.
-  for (;;) {
-    std::uint32_t count = 0;
-    if (!platform::write_bytes(handle, buffer + total, held - total, count)) {
-      if (FailureNote* note = open_note(*result)) {
-        note->system_failure(FailureNote::Kind::write_failed, platform::last_error_text());
-      }
-      result->record(platform::last_error_number());
-      break;
-    }
-    total += count < held - total ? count : held - total;
-    if (count == 0 || total == held) {
-      break;
-    }
+  const bool wrote = platform::write_bytes(handle, buffer, held, count);
+  // Nearly always that one call took it all.
+  if (!wrote || count < held) {
+    write_rest(held, wrote, count);
   }
-  // Bytes that did not go are dropped, and the shortfall is what counts.
+}
+
+void TextOutput::write_rest(std::uint32_t held, bool wrote, std::uint32_t count) {
+  std::uint32_t total = count;
+  while (wrote && count > 0 && total < held) {
+    wrote = platform::write_bytes(handle, buffer + total, held - total, count);
+    total += count < held - total ? count : held - total;
+  }
+  if (!wrote) {
+    if (FailureNote* note = open_note(*result)) {
+      note->system_failure(FailureNote::Kind::write_failed, platform::last_error_text());
+    }
+    result->record(platform::last_error_number());
+  }
+  // The shortfall is what counts.
   if (total < held) {
     if (FailureNote* note = open_note(*result)) {
       note->system_failure(FailureNote::Kind::write_failed, {});
     }
     result->replace(kShortWrite);
   }
-  position = 0;
 }
 
 }  // namespace cyclemax

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -8,6 +11,112 @@
 #include "textio/text_input.h"
 
 namespace cyclemax {
+namespace decimal {
+
+// "-2147483648"
+inline constexpr std::uint32_t kLongestInteger = 11;
+
+// "00" to "99": one division by 100 gives two digits.
+inline constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+// The number of decimal digits of magnitude, fewest first: the numbers a
+// run writes have one to five. Spelt out, as a loop costs several times
+// as much.
+constexpr std::uint32_t digit_count(std::uint32_t magnitude) {
+  if (magnitude < 10) {
+    return 1;
+  }
+  if (magnitude < 100) {
+    return 2;
+  }
+  if (magnitude < 1000) {
+    return 3;
+  }
+  if (magnitude < 10000) {
+    return 4;
+  }
+  if (magnitude < 100000) {
+    return 5;
+  }
+  if (magnitude < 1000000) {
+    return 6;
+  }
+  if (magnitude < 10000000) {
+    return 7;
+  }
+  if (magnitude < 100000000) {
+    return 8;
+  }
+  return magnitude < 1000000000 ? 9 : 10;
+}
+
+// Puts the decimal digits of magnitude just before `end`; returns the first.
+constexpr char* put_digits(char* end, std::uint32_t magnitude) {
+  while (magnitude >= 100) {
+    const std::uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  }
+  if (magnitude >= 10) {
+    const std::size_t pair = 2 * std::size_t{magnitude};
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+// Puts the two digits of n, below 100, at `at`; returns their end.
+inline char* put_pair(char* at, std::uint32_t n) {
+  std::memcpy(at, &kDigitPairs[2 * std::size_t{n}], 2);
+  return at + 2;
+}
+
+// The same without a leading zero.
+inline char* put_leading_pair(char* at, std::uint32_t n) {
+  if (n < 10) {
+    *at = static_cast<char>('0' + n);
+    return at + 1;
+  }
+  return put_pair(at, n);
+}
+
+// Puts the decimal digits of magnitude at `at`; returns their end. Up to
+// six digits, as every number a run writes has, go by pairs without a loop
+// or a count: each division by 100 parts the last two digits from the rest.
+inline char* put_decimal(char* at, std::uint32_t magnitude) {
+  if (magnitude < 100) {
+    return put_leading_pair(at, magnitude);
+  }
+  const std::uint32_t hundreds = magnitude / 100;
+  const std::uint32_t last = magnitude % 100;
+  if (hundreds < 100) {
+    at = put_leading_pair(at, hundreds);
+    return put_pair(at, last);
+  }
+  const std::uint32_t ten_thousands = hundreds / 100;
+  if (ten_thousands < 100) {
+    at = put_leading_pair(at, ten_thousands);
+    at = put_pair(at, hundreds - 100 * ten_thousands);
+    return put_pair(at, last);
+  }
+  char* const end = at + digit_count(magnitude);
+  put_digits(end, magnitude);
+  return end;
+}
+
+}  // namespace decimal
 
 // Buffered text toward one output handle. Every statement ends with
 // end_write or write_line_end, so nothing is held between statements.
@@ -19,15 +128,81 @@ struct TextOutput {
 
   void bind(platform::Handle output, IoResult& failures);
 
-  void write_integer(std::int32_t value);
+  void write_integer(std::int32_t value) {
+    if (result->failed()) {
+      return;
+    }
+    if (position > kStreamBufferSize - decimal::kLongestInteger) {
+      write_integer_across_edge(value);
+      return;
+    }
+    // With room for the longest text, any text is formatted in place.
+    position = static_cast<std::uint32_t>(put(buffer + position, value) - buffer);
+  }
   void write_char(char byte);
+
+  // Writes the items in turn, as write_integer and write_char would. With
+  // no failure standing and room for every item at its longest, as in any
+  // statement of the query loop, all go in place after one test.
+  template <typename... Items>
+  void write(Items... items) {
+    if (!result->failed() && position <= kStreamBufferSize - (longest(items) + ...)) {
+      char* at = buffer + position;
+      ((at = put(at, items)), ...);
+      position = static_cast<std::uint32_t>(at - buffer);
+      return;
+    }
+    (write_item(items), ...);
+  }
+  // write(items...), then write_line_end().
+  template <typename... Items>
+  void write_line(Items... items) {
+    if (!result->failed() && position <= kStreamBufferSize - (longest(items) + ... + 2)) {
+      char* at = buffer + position;
+      ((at = put(at, items)), ...);
+      at = put(put(at, '\r'), '\n');
+      position = static_cast<std::uint32_t>(at - buffer);
+      flush();
+      return;
+    }
+    (write_item(items), ...);
+    write_line_end();
+  }
   void write_text(std::string_view text);
   void write_line_end();
   void end_write();
   void flush();
 
  private:
+  static constexpr std::uint32_t longest(char /*byte*/) { return 1; }
+  static constexpr std::uint32_t longest(std::int32_t /*value*/) {
+    return decimal::kLongestInteger;
+  }
+  static char* put(char* at, char byte) {
+    *at = byte;
+    return at + 1;
+  }
+  // Unsigned magnitude, so the most negative value needs no special case.
+  static char* put(char* at, std::int32_t value) {
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+      magnitude = 0U - magnitude;
+      *at++ = '-';
+    }
+    return decimal::put_decimal(at, magnitude);
+  }
+  void write_item(char byte) { write_char(byte); }
+  void write_item(std::int32_t value) { write_integer(value); }
+
   void append(std::string_view bytes);
+  // The ways of a text that does not fit the room left, flushing wherever
+  // the buffer fills. Never inlined: they would weigh on every call of the
+  // fast paths.
+  [[gnu::noinline]] void append_across_edge(std::string_view bytes);
+  [[gnu::noinline]] void write_integer_across_edge(std::int32_t value);
+  // The rest of a flush whose first call failed, or took `count` bytes of
+  // the `held` and not all; the same for each call that follows.
+  [[gnu::noinline]] void write_rest(std::uint32_t held, bool wrote, std::uint32_t count);
 };
 
 }  // namespace cyclemax
