@@ -306,6 +306,61 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
 
 // Written when the failure is met: the report's own failed writes, which
 // overwrite the system's last error, change nothing of it.
+// The place a stop names, against a count made a byte at a time from the
+// text, with the input split in two reads at every byte, at a console and
+// through a pipe: LF, CR and CR LF each end one line, wherever they fall and
+// whichever way the bytes were taken (between the numbers of a pair, after
+// them, on blank lines).
+TEST(ErrorStop, DiagnosticPlaceHoldsAtEverySplit) {
+  // Each with the token that stops it, or none where the input ends.
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {"1 10\r\n\r\n 2\r\n3 junk\r\r\n\t4\n\r5 6 7\r\n  x9 1\n", "x9"},
+      {"1\r\n\r2\n3\r\n4 5\n\n\r\n6 7 $1 8 2\n\r\n%2 1\n", "%2"},
+      {"\n\n\r 1 2\r\n3\r4 abc\n\r\n\r\n", ""},
+      {"1 2\r3", ""},
+  };
+  // A longer one, with line ends of every kind at many offsets of a buffer.
+  std::string mixed;
+  for (std::uint32_t n = 1; mixed.size() < 600; n = n * 1103515245U + 12345U) {
+    const char* const pieces[] = {"7 8\r\n", "9\r10\n", "\r\n", "11 \n 12 13\r", "14\t15 16\n"};
+    mixed += pieces[(n >> 16U) % 5];
+  }
+  texts.emplace_back(mixed + "\n1 bad\n", "bad");
+  for (const auto& [text, token] : texts) {
+    const std::size_t bad = token.empty() ? std::string::npos : text.rfind(token);
+    std::string expected;
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
+    for (std::size_t at = 0; at < std::min(bad, text.size()); ++at) {
+      if (text[at] == '\r' || (text[at] == '\n' && (at == 0 || text[at - 1] != '\r'))) {
+        ++line;
+        column = 1;
+      } else if (text[at] != '\n') {
+        ++column;
+      }
+    }
+    if (bad == std::string::npos) {
+      // The line holding the last byte: a final line end belongs to it.
+      const bool ends_a_line = text.back() == '\n' || text.back() == '\r';
+      expected = said("standard input:" + std::to_string(ends_a_line ? line - 1 : line) +
+                      ": the input ends where a number should follow");
+    } else {
+      expected = said("standard input:" + std::to_string(line) + ":" + std::to_string(column) +
+                      ": '" + token + "' is not a number");
+    }
+    const LoopRun whole = run_loop(text);
+    EXPECT_EQ(whole.status, 106) << text;
+    EXPECT_EQ(whole.errors, expected) << text;
+    for (std::size_t split = 1; split < text.size(); ++split) {
+      const std::vector<fake::Read> reads = {{text.substr(0, split)}, {text.substr(split)}};
+      for (const bool console : {false, true}) {
+        EXPECT_EQ(run_loop(reads, {}, console).errors, expected)
+            << (console ? "console, " : "pipe, ") << "split after " << split << " of " << text;
+      }
+    }
+  }
+}
+
 TEST(ErrorStop, DiagnosticKeepsTheWordsOfTheFailureReported) {
   const LoopRun run =
       run_loop(std::vector<fake::Read>{{"", 5}}, {.capacity = 0, .error_when_full = 39});

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "textio/line_count.h"
 
 namespace cyclemax {
 namespace {
@@ -317,44 +316,6 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
           << "console, read ends after " << split << " bytes of: " << text;
       EXPECT_EQ(observe_statements(chunks, true, false), observe_statements(chunks, true, true))
           << "read_line, console, read ends after " << split << " bytes of: " << text;
-    }
-  }
-}
-
-// Counted in two pieces, split anywhere, the lines come out as counted a
-// byte at a time from the text: CR, LF and CR LF each end one line.
-TEST(LineCount, SplitsChangeNothing) {
-  std::vector<std::string> texts = {
-      "", "abc", "\r\n", "\n\r", "a\r\r\nb", "\n\n\rx\r", "12 34\r\n56\n\r\n7", "x\ry\nz\r\n",
-  };
-  // Long enough to be taken many bytes at a time, with line ends of every
-  // kind at every offset.
-  std::string mixed;
-  for (std::uint32_t n = 1; mixed.size() < 700; n = n * 1103515245U + 12345U) {
-    mixed += "ab\r\n \r\n\t"[(n >> 16U) % 8];
-  }
-  texts.push_back(mixed);
-  texts.push_back(std::string(600, 'z'));
-  texts.push_back(std::string(300, '\n') + std::string(300, '\r'));
-  for (const std::string& text : texts) {
-    std::uint64_t lines = 0;
-    std::uint64_t column = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      const bool second_of_pair = text[at] == '\n' && at > 0 && text[at - 1] == '\r';
-      if (text[at] == '\r' || (text[at] == '\n' && !second_of_pair)) {
-        ++lines;
-        column = 0;
-      } else if (text[at] != '\n') {
-        ++column;
-      }
-    }
-    for (std::size_t split = 0; split <= text.size(); ++split) {
-      LineCount count;
-      count.count(text.data(), static_cast<std::uint32_t>(split));
-      count.count(text.data() + split, static_cast<std::uint32_t>(text.size() - split));
-      EXPECT_EQ(count.ended, lines) << split << " of " << text;
-      EXPECT_EQ(count.into_line, column) << split << " of " << text;
-      EXPECT_EQ(count.after_cr, !text.empty() && text.back() == '\r') << split << " of " << text;
     }
   }
 }

@@ -40,18 +40,17 @@ void write_quoted(TextOutput& out, const char* bytes, std::uint32_t size) {
 
 }  // namespace
 
-void FailureNote::bad_token(const LineCount& after_token, std::string_view text) {
+void FailureNote::bad_token(std::uint64_t at_line, std::uint64_t at_column, std::string_view text) {
   kind = Kind::bad_token;
-  // A token holds no line end, so it starts on the line it ends on.
-  line = after_token.next_line();
-  column = after_token.next_column() - text.size();
+  line = at_line;
+  column = at_column;
   token_length = static_cast<std::uint32_t>(text.size());
   std::copy_n(text.data(), std::min<std::size_t>(text.size(), kShownToken), token);
 }
 
-void FailureNote::input_ended(const LineCount& all_input) {
+void FailureNote::input_ended(std::uint64_t last_line) {
   kind = Kind::input_ended;
-  line = all_input.last_line();
+  line = last_line;
 }
 
 void FailureNote::system_failure(Kind failed, std::string_view system_text) {

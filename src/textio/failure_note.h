@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "textio/io_result.h"
-#include "textio/line_count.h"
 
 namespace cyclemax {
 
@@ -28,8 +27,8 @@ struct FailureNote {
   char token[kShownToken]{};
   char cause[kCauseSize]{};
 
-  void bad_token(const LineCount& after_token, std::string_view text);
-  void input_ended(const LineCount& all_input);
+  void bad_token(std::uint64_t at_line, std::uint64_t at_column, std::string_view text);
+  void input_ended(std::uint64_t last_line);
   // The system's words for the failure just met, or none for a write that
   // took nothing.
   void system_failure(Kind failed, std::string_view system_text);

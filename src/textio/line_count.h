@@ -4,27 +4,58 @@
 
 namespace cyclemax {
 
-// Where the bytes counted so far leave the input: how many lines they ended
-// and how far into the next one they reach. A stream counts each buffer once,
-// as it lets it go, so that a failure can be placed without a rescan.
+// Where the input taken so far has got to, so that a failure can be placed
+// without counting the input again. A token never holds a line end: line
+// ends are taken only as whitespace and at the end of a read statement, and
+// each is noted there. LF, CR and CR LF each end one line.
 struct LineCount {
   std::uint64_t ended = 0;
-  // Bytes since the last line end.
-  std::uint64_t into_line = 0;
-  // The last byte counted was a CR: an LF next belongs to the same line end.
-  bool after_cr = false;
+  // Where in the input the line after the last line end begins.
+  std::uint64_t line_start = 0;
+  // Where in the input the first byte of the buffer stands.
+  std::uint64_t buffer_start = 0;
+  // The buffer before this one ended with a CR, which an LF at the start of
+  // this one completes.
+  bool cr_before_buffer = false;
 
-  // LF, CR and CR LF each end one line, also when a CR LF is split between
-  // two calls.
-  void count(const char* bytes, std::uint32_t size);
+  // buffer[index], a CR or an LF, is taken.
+  void take_line_end(const char* buffer, std::uint32_t index) {
+    const bool completes_cr =
+        buffer[index] == '\n' && (index > 0 ? buffer[index - 1] == '\r' : cr_before_buffer);
+    ended += completes_cr ? 0 : 1;
+    line_start = buffer_start + index + 1;
+  }
+  // buffer[index], an LF after a token, is taken.
+  void take_line_feed_after_token(std::uint32_t index) {
+    ++ended;
+    line_start = buffer_start + index + 1;
+  }
+  // The whitespace buffer[from] to buffer[to - 1] is taken.
+  void take_whitespace(const char* buffer, std::uint32_t from, std::uint32_t to) {
+    for (; from < to; ++from) {
+      if (buffer[from] == '\n' || buffer[from] == '\r') {
+        take_line_end(buffer, from);
+      }
+    }
+  }
+  // All `size` bytes of the buffer are taken, and a refill replaces them.
+  void next_buffer(const char* buffer, std::uint32_t size) {
+    if (size > 0) {
+      buffer_start += size;
+      cr_before_buffer = buffer[size - 1] == '\r';
+    }
+  }
 
-  // The line and column, from 1, of the next byte to be counted.
-  [[nodiscard]] std::uint64_t next_line() const { return ended + 1; }
-  [[nodiscard]] std::uint64_t next_column() const { return into_line + 1; }
-  // The line that holds the last byte counted: a line end belongs to the
-  // line it ends. Line 1 before any byte.
-  [[nodiscard]] std::uint64_t last_line() const {
-    return into_line > 0 || ended == 0 ? ended + 1 : ended;
+  // The line and column, from 1, of buffer[index] once every byte before it
+  // is taken.
+  [[nodiscard]] std::uint64_t line() const { return ended + 1; }
+  [[nodiscard]] std::uint64_t column(std::uint32_t index) const {
+    return buffer_start + index - line_start + 1;
+  }
+  // The line that holds the last byte before buffer[index]: a line end
+  // belongs to the line it ends. Line 1 before any byte.
+  [[nodiscard]] std::uint64_t last_line(std::uint32_t index) const {
+    return ended > 0 && buffer_start + index == line_start ? ended : ended + 1;
   }
 };
 

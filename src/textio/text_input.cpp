@@ -86,7 +86,7 @@ void TextInput::bind(platform::Handle input, IoResult& failures) {
 }
 
 void TextInput::refill() {
-  lines.count(buffer, end);
+  lines.next_buffer(buffer, end);
   std::uint32_t gathered = 0;
   // A console hands over what was typed; waiting for more would keep a typed
   // line from being answered.
@@ -132,6 +132,7 @@ bool TextInput::read_integer_in_buffer(std::int32_t& value) {
   if (at == end) {
     return false;
   }
+  lines.take_whitespace(buffer, position, first);
   position = at;
   const std::optional<std::int32_t> converted =
       convert_integer(std::string_view(buffer + first, at - first));
@@ -156,6 +157,9 @@ std::int32_t TextInput::read_integer_at_any_byte() {
   // Whitespace that runs into the end of input is not an error; only a
   // read that finds nothing at all is.
   while (is_whitespace(buffer[position])) {
+    if (buffer[position] == '\n' || buffer[position] == '\r') {
+      lines.take_line_end(buffer, position);
+    }
     ++position;
     if (exhausted()) {
       refill();
@@ -181,21 +185,17 @@ std::int32_t TextInput::read_integer_at_any_byte() {
 }
 
 void TextInput::record_bad_token(std::string_view token) {
-  // The token may have begun in a buffer already counted; it has no line
-  // end, so its place follows from where it ends.
+  // The token may have begun in the buffer before; it holds no line end, so
+  // its place follows from where it ends.
   if (FailureNote* note = open_note(*result)) {
-    LineCount after_token = lines;
-    after_token.count(buffer, position);
-    note->bad_token(after_token, token);
+    note->bad_token(lines.line(), lines.column(position) - token.size(), token);
   }
   result->record(kInvalidNumber);
 }
 
 void TextInput::record_input_ended() {
   if (FailureNote* note = open_note(*result)) {
-    LineCount all_input = lines;
-    all_input.count(buffer, end);
-    note->input_ended(all_input);
+    note->input_ended(lines.last_line(position));
   }
   result->record(kInvalidNumber);
 }
@@ -212,11 +212,16 @@ void TextInput::skip_line() {
   }
   char byte = 0;
   do {
-    byte = buffer[position++];
+    byte = buffer[position];
     // Stop on LF before refilling, so a typed line needs no further key.
     if (byte == '\n') {
+      lines.take_line_end(buffer, position++);
       return;
     }
+    if (byte == '\r') {
+      lines.take_line_end(buffer, position);
+    }
+    ++position;
     if (exhausted()) {
       refill();
       if (exhausted()) {
@@ -225,7 +230,7 @@ void TextInput::skip_line() {
     }
   } while (byte != '\r');
   if (buffer[position] == '\n') {
-    ++position;
+    lines.take_line_end(buffer, position++);
   }
 }
 

@@ -25,17 +25,22 @@ constexpr bool is_whitespace(char byte) {
 
 // What the scan of a token in the buffer makes of each byte: a decimal
 // digit's value, or one of the kinds below. One look-up per byte tells all
-// it asks.
+// it asks. A line end is whitespace of its own kind: the scan ends a token
+// on it but never passes it, so that each line end is noted where it is
+// taken.
 inline constexpr std::uint8_t kSpacing = 10;
-inline constexpr std::uint8_t kOtherByte = 11;
-inline constexpr std::uint8_t kMinus = 12;
-inline constexpr std::uint8_t kPlus = 13;
+inline constexpr std::uint8_t kLineEnd = 11;
+inline constexpr std::uint8_t kOtherByte = 12;
+inline constexpr std::uint8_t kMinus = 13;
+inline constexpr std::uint8_t kPlus = 14;
 inline constexpr auto kByteKinds = [] {
   std::array<std::uint8_t, 256> kinds{};
   for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
     kinds[byte] = kOtherByte;
     if (byte >= '0' && byte <= '9') {
       kinds[byte] = static_cast<std::uint8_t>(byte - '0');
+    } else if (byte == '\n' || byte == '\r') {
+      kinds[byte] = kLineEnd;
     } else if (is_whitespace(static_cast<char>(byte))) {
       kinds[byte] = kSpacing;
     }
@@ -101,7 +106,7 @@ struct TextInput {
         position = static_cast<std::uint32_t>(at - buffer);
         // skip_line would take just this byte.
         if (*at == '\n') {
-          ++position;
+          lines.take_line_feed_after_token(position++);
           return;
         }
         skip_line();
@@ -149,7 +154,8 @@ struct TextInput {
     for (; kind <= 9; kind = kind_of(*++next)) {
       sum = sum * 10 + kind;
     }
-    if (kind != kSpacing || next - digits > 9) {
+    // Whitespace of either kind ends the token.
+    if (kind - kSpacing > kLineEnd - kSpacing || next - digits > 9) {
       return false;
     }
     at = next;
