@@ -184,7 +184,7 @@ std::int32_t TextInput::read_integer_at_any_byte() {
   return *value;
 }
 
-void TextInput::record_bad_token(std::string_view token) {
+void TextInput::record_bad_token(std::string_view token) const {
   // The token may have begun in the buffer before; it holds no line end, so
   // its place follows from where it ends.
   if (FailureNote* note = open_note(*result)) {
@@ -193,7 +193,7 @@ void TextInput::record_bad_token(std::string_view token) {
   result->record(kInvalidNumber);
 }
 
-void TextInput::record_input_ended() {
+void TextInput::record_input_ended() const {
   if (FailureNote* note = open_note(*result)) {
     note->input_ended(lines.last_line(position));
   }

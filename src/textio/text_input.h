@@ -167,8 +167,8 @@ struct TextInput {
 
  private:
   // With `position` just past the token.
-  void record_bad_token(std::string_view token);
-  void record_input_ended();
+  void record_bad_token(std::string_view token) const;
+  void record_input_ended() const;
 };
 
 }  // namespace cyclemax
