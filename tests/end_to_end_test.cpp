@@ -646,6 +646,9 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       {"-"},
       {""},
       {"/?", "x"},
+      // Only "/?" itself asks at a Windows prompt.
+      {"/??"},
+      {"/h"},
       {"--version-x"},
       {"--versions"},
       {"--helpx"},
