@@ -25,7 +25,7 @@ void run_queries(StandardStreams& streams) {
     check_io(streams, Location::read_statement);
 
     // The pair goes out before the work, so a console shows it at once.
-    out.write(std::int32_t{first}, ' ', std::int32_t{second});
+    out.write(first, ' ', second);
     out.end_write();
     check_io(streams, Location::echo_statement);
 
@@ -36,7 +36,7 @@ void run_queries(StandardStreams& streams) {
     }
     const std::int16_t max = kCycleTable.largest_cycle_length(first, second);
 
-    out.write_line(' ', std::int32_t{max});
+    out.write_line(' ', max);
     check_io(streams, Location::result_statement);
   }
   // The end test takes no check of its own, but a read that failed there
