@@ -214,6 +214,7 @@ struct TextOutput {
   }
   // "-32768"
   static constexpr std::uint32_t longest(std::int16_t /*value*/) { return 6; }
+  static constexpr std::uint32_t longest(HeldNumber /*number*/) { return kEchoCopy; }
   static char* put(char* at, char byte) {
     *at = byte;
     return at + 1;
@@ -236,7 +237,16 @@ struct TextOutput {
     }
     return decimal::put_held_magnitude(at, static_cast<std::uint32_t>(magnitude));
   }
+  // A number whose token is its text is that token.
+  static char* put(char* at, HeldNumber number) {
+    if (number.text != nullptr) {
+      std::memcpy(at, number.text, kEchoCopy);
+      return at + number.length;
+    }
+    return put(at, number.value);
+  }
   void write_item(char byte) { write_char(byte); }
+  void write_item(HeldNumber number) { write_integer(number.value); }
   void write_item(std::int16_t value) { write_integer(value); }
   void write_item(std::int32_t value) { write_integer(value); }
 
