@@ -152,8 +152,30 @@ struct TextInput {
     return take_decimal(at, value, first, plain);
   }
   // The same into a held number, keeping the token when it is the text of
-  // the held value.
+  // the held value. The token a pair nearly always has, up to nine digits
+  // without a sign or a leading zero after at most one space, is taken on
+  // a shorter way; any other goes the way of every token.
   static bool take_decimal(const char*& at, HeldNumber& number) {
+    const char* next = at;
+    next += *next == ' ' ? 1 : 0;
+    auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*next) - '0');
+    if (digit - 1 <= 8) {
+      const char* const first = next;
+      std::uint32_t sum = digit;
+      while ((digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*++next) - '0')) <= 9) {
+        sum = sum * 10 + digit;
+      }
+      if (kind_of(*next) - kSpacing <= kLineEnd - kSpacing && next - first <= 9) {
+        at = next;
+        number.value = static_cast<std::int16_t>(sum);
+        number.length = static_cast<std::uint32_t>(next - first);
+        number.text = sum <= 32767 ? first : nullptr;
+        return true;
+      }
+    }
+    return take_any_decimal(at, number);
+  }
+  static bool take_any_decimal(const char*& at, HeldNumber& number) {
     const char* first = nullptr;
     bool plain = false;
     std::int32_t value = 0;
