@@ -158,14 +158,14 @@ struct TextInput {
   static bool take_decimal(const char*& at, HeldNumber& number) {
     const char* next = at;
     next += *next == ' ' ? 1 : 0;
-    auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*next) - '0');
-    if (digit - 1 <= 8) {
+    std::uint32_t kind = kind_of(*next);
+    if (kind - 1 <= 8) {
       const char* const first = next;
-      std::uint32_t sum = digit;
-      while ((digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*++next) - '0')) <= 9) {
-        sum = sum * 10 + digit;
+      std::uint32_t sum = kind;
+      while ((kind = kind_of(*++next)) <= 9) {
+        sum = sum * 10 + kind;
       }
-      if (kind_of(*next) - kSpacing <= kLineEnd - kSpacing && next - first <= 9) {
+      if (kind - kSpacing <= kLineEnd - kSpacing && next - first <= 9) {
         at = next;
         number.value = static_cast<std::int16_t>(sum);
         number.length = static_cast<std::uint32_t>(next - first);
