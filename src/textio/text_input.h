@@ -153,12 +153,15 @@ struct TextInput {
   }
   // The same into a held number, keeping the token when it is the text of
   // the held value. The token a pair nearly always has, up to nine digits
-  // without a sign or a leading zero after at most one space, is taken on
+  // without a sign or a leading zero after at most one space or tab, is
+  // taken on
   // a shorter way; any other goes the way of every token.
   static bool take_decimal(const char*& at, HeldNumber& number) {
     const char* next = at;
-    next += *next == ' ' ? 1 : 0;
     std::uint32_t kind = kind_of(*next);
+    if (kind == kSpacing) {
+      kind = kind_of(*++next);
+    }
     if (kind - 1 <= 8) {
       const char* const first = next;
       std::uint32_t sum = kind;
