@@ -123,6 +123,9 @@ struct TextInput {
           lines.take_line_feed_after_token(position++);
           return;
         }
+        // The rest of the line may run into a refill, which would replace
+        // the texts kept.
+        (forget_text(values), ...);
         skip_line();
         return;
       }
@@ -194,8 +197,7 @@ struct TextInput {
   // when the token is the text of a number from -32768 to 32767 other than
   // 0: a sign only when negative, and no leading zero. ("0" is plain too,
   // but rare enough to be formatted.)
-  static bool take_decimal(const char*& at, std::int32_t& value, const char*& first,
-                           bool& plain) {
+  static bool take_decimal(const char*& at, std::int32_t& value, const char*& first, bool& plain) {
     const char* next = at;
     std::uint32_t kind = kind_of(*next);
     bool negative = false;
@@ -238,6 +240,8 @@ struct TextInput {
   std::int32_t read_other_integer();
 
   static void assign(std::int32_t& value, std::int32_t read) { value = read; }
+  static void forget_text(std::int32_t& /*value*/) {}
+  static void forget_text(HeldNumber& number) { number.text = nullptr; }
   static void assign(HeldNumber& number, std::int32_t read) {
     number = HeldNumber{static_cast<std::int16_t>(read), 0, nullptr};
   }
