@@ -156,9 +156,8 @@ struct TextInput {
   }
   // The same into a held number, keeping the token when it is the text of
   // the held value. The token a pair nearly always has, up to nine digits
-  // without a sign or a leading zero after at most one space or tab, is
-  // taken on
-  // a shorter way; any other goes the way of every token.
+  // with no sign or leading zero after at most one space or tab, is taken
+  // on a shorter way; any other goes the way of every token.
   static bool take_decimal(const char*& at, HeldNumber& number) {
     const char* next = at;
     std::uint32_t kind = kind_of(*next);
