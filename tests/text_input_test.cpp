@@ -333,6 +333,10 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       "  1  2\n",
       "10000 99999\n",
       "123456789 1000000000\n",
+      // Ten digits beyond 32 bits, as the first and as the second token.
+      "2147483648 1\n",
+      "1 4294967296\n",
+      "9999999999 2\n",
       "1 2\r3 4\n",
   };
 
