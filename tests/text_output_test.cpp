@@ -65,7 +65,13 @@ TEST_F(TextOutputTest, HeldNumbersInPlainDecimal) {
     fake::reset();
     out.write(value, ' ', formatted);
     out.write_line(' ', copied);
-    EXPECT_EQ(fake::written(), text + " " + text + " " + text + "\r\n");
+    std::string expected = text;
+    expected += " ";
+    expected += text;
+    expected += " ";
+    expected += text;
+    expected += "\r\n";
+    EXPECT_EQ(fake::written(), expected);
   }
 }
 

@@ -133,7 +133,7 @@ inline constexpr auto kDigitTriples = [] {
 // Puts the digits of n, below 1000, at `at` without leading zeros; returns
 // their end. Three bytes always go, so there must be room for them.
 inline char* put_small(char* at, std::uint32_t n) {
-  const auto length = static_cast<std::uint32_t>(kDigitTriples[4 * std::size_t{n} + 3]);
+  const std::uint32_t length = static_cast<unsigned char>(kDigitTriples[4 * std::size_t{n} + 3]);
   std::memcpy(at, &kDigitTriples[4 * std::size_t{n} + 3 - length], 3);
   return at + length;
 }
