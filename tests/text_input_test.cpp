@@ -224,9 +224,27 @@ Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_a
   return seen;
 }
 
+// The number a statement's read gives, as the query loop holds it.
+int held(std::int32_t value) { return value; }
+int held(const HeldNumber& number) { return number.value; }
+void take_read(std::int32_t& value, std::int32_t read) { value = read; }
+void take_read(HeldNumber& number, std::int32_t read) {
+  number = HeldNumber{static_cast<std::int16_t>(read), 0, nullptr};
+}
+
+// A token kept as a held number's text must be that text, while it holds:
+// until the next read.
+void check_text(const std::int32_t& /*value*/) {}
+void check_text(const HeldNumber& number) {
+  if (number.text != nullptr) {
+    EXPECT_EQ(std::string(number.text, number.length), std::to_string(number.value));
+  }
+}
+
 // Three read statements and the end tests around them, as the query loop
 // makes them: each statement by read_line, or (the reference) by two
-// byte-at-a-time reads and a line skip.
+// byte-at-a-time reads and a line skip; into 32-bit numbers or held ones.
+template <typename Number>
 Observed observe_statements(const std::vector<fake::Read>& reads, bool console, bool reference) {
   fake::reset();
   fake::script_input(reads, console);
@@ -236,16 +254,21 @@ Observed observe_statements(const std::vector<fake::Read>& reads, bool console, 
   Observed seen{{}, 0, {}};
   for (int statement = 0; statement < 3; ++statement) {
     seen.results.push_back(in.at_end() ? 1 : 0);
-    std::int32_t first = -1;
-    std::int32_t second = -1;
+    Number first{};
+    Number second{};
+    take_read(first, -1);
+    take_read(second, -1);
     if (reference) {
-      first = in.read_integer_at_any_byte();
-      second = in.read_integer_at_any_byte();
+      take_read(first, in.read_integer_at_any_byte());
+      take_read(second, in.read_integer_at_any_byte());
       in.skip_line();
     } else {
       in.read_line(first, second);
     }
-    seen.results.insert(seen.results.end(), {first, second, static_cast<int>(in.position)});
+    check_text(first);
+    check_text(second);
+    seen.results.insert(seen.results.end(),
+                        {held(first), held(second), static_cast<int>(in.position)});
   }
   seen.results.push_back(in.at_end() ? 1 : 0);
   seen.failure = result.number;
@@ -299,6 +322,22 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       "11 22\r\n33 44\r55 66\n",
       "1\n\n2\n3 4\n",
       "65535 -32768 32768\n",
+      // The short way for held numbers, and the edges of the 16-bit range
+      // and of its texts: one space or tab before a token, or more.
+      "32767 -32768\n",
+      "-32769 32768\n",
+      "65535 65536\n",
+      "007 +5\n",
+      "-0 0\n",
+      "\t1\t2\r\n",
+      "  1  2\n",
+      "10000 99999\n",
+      "123456789 1000000000\n",
+      // Ten digits beyond 32 bits, as the first and as the second token.
+      "2147483648 1\n",
+      "1 4294967296\n",
+      "9999999999 2\n",
+      "1 2\r3 4\n",
   };
 
   for (const std::string& text : texts) {
@@ -307,16 +346,59 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       const std::vector<fake::Read> whole = {{input}};
       EXPECT_EQ(observe(whole, false, false), observe(whole, false, true))
           << "pipe, " << pad << " spaces, then: " << text;
-      EXPECT_EQ(observe_statements(whole, false, false), observe_statements(whole, false, true))
+      EXPECT_EQ(observe_statements<std::int32_t>(whole, false, false),
+                observe_statements<std::int32_t>(whole, false, true))
           << "read_line, pipe, " << pad << " spaces, then: " << text;
+      EXPECT_EQ(observe_statements<HeldNumber>(whole, false, false),
+                observe_statements<HeldNumber>(whole, false, true))
+          << "read_line into held numbers, pipe, " << pad << " spaces, then: " << text;
     }
     for (std::size_t split = 0; split <= text.size(); ++split) {
       const std::vector<fake::Read> chunks = {{text.substr(0, split)}, {text.substr(split)}};
       EXPECT_EQ(observe(chunks, true, false), observe(chunks, true, true))
           << "console, read ends after " << split << " bytes of: " << text;
-      EXPECT_EQ(observe_statements(chunks, true, false), observe_statements(chunks, true, true))
+      EXPECT_EQ(observe_statements<std::int32_t>(chunks, true, false),
+                observe_statements<std::int32_t>(chunks, true, true))
           << "read_line, console, read ends after " << split << " bytes of: " << text;
+      EXPECT_EQ(observe_statements<HeldNumber>(chunks, true, false),
+                observe_statements<HeldNumber>(chunks, true, true))
+          << "read_line into held numbers, console, read ends after " << split
+          << " bytes of: " << text;
     }
+  }
+}
+
+// A held number keeps its token only when the token is the text of the
+// held value: otherwise the echo would differ from the number. The plain
+// ones are kept, so that the tables above take the copy too.
+TEST(TextInput, HeldNumbersKeepOnlyTokensThatAreTheirText) {
+  struct Case {
+    const char* line;
+    bool first_kept;
+    bool second_kept;
+  };
+  const Case cases[] = {
+      {"32767 -32768\n", true, true},   {"1 -1\n", true, true},
+      {"\t12 \t34\n", true, true},      {"9999 10000\n", true, true},
+      {"32768 -32769\n", false, false}, {"65535 65536\n", false, false},
+      {"007 +5\n", false, false},       {"-0 +0\n", false, false},
+      {"-007 00\n", false, false},      {"4294967295 -2147483648\n", false, false},
+  };
+  for (const Case& c : cases) {
+    fake::reset();
+    fake::script_input({{c.line}}, false);
+    IoResult result;
+    TextInput in;
+    in.bind(platform::standard_input(), result);
+    HeldNumber first;
+    HeldNumber second;
+    // As in the query loop, the end test fills the buffer first.
+    EXPECT_FALSE(in.at_end()) << c.line;
+    in.read_line(first, second);
+    EXPECT_EQ(first.text != nullptr, c.first_kept) << c.line;
+    EXPECT_EQ(second.text != nullptr, c.second_kept) << c.line;
+    check_text(first);
+    check_text(second);
   }
 }
 
@@ -334,8 +416,12 @@ TEST(TextInput, BytesLeftAfterTheEndByAnEarlierReadAreNeverTaken) {
   };
   for (const std::vector<fake::Read>& reads : scripts) {
     EXPECT_EQ(observe(reads, true, false), observe(reads, true, true)) << reads[0].bytes;
-    EXPECT_EQ(observe_statements(reads, true, false), observe_statements(reads, true, true))
+    EXPECT_EQ(observe_statements<std::int32_t>(reads, true, false),
+              observe_statements<std::int32_t>(reads, true, true))
         << "read_line, " << reads[0].bytes;
+    EXPECT_EQ(observe_statements<HeldNumber>(reads, true, false),
+              observe_statements<HeldNumber>(reads, true, true))
+        << "read_line into held numbers, " << reads[0].bytes;
   }
 }
 

@@ -43,6 +43,38 @@ TEST_F(TextOutputTest, IntegersInPlainDecimal) {
   }
 }
 
+// A number held in 16 bits is written as the 32-bit number it stands for,
+// from a table or from the token it was read from, which is copied
+// unchanged: each side of every change in the number of digits and of the
+// 16-bit range.
+TEST_F(TextOutputTest, HeldNumbersInPlainDecimal) {
+  std::vector<std::int16_t> values = {0, 7, -1, 308, 999, 1000, INT16_MIN, INT16_MAX};
+  for (std::int32_t power = 10; power <= 10000; power *= 10) {
+    for (const std::int32_t value : {power - 1, power, power + 1}) {
+      values.push_back(static_cast<std::int16_t>(value));
+      values.push_back(static_cast<std::int16_t>(-value));
+    }
+  }
+  for (const std::int16_t value : values) {
+    const std::string text = std::to_string(value);
+    // The bytes after a token in the input are copied too, and must not
+    // show.
+    const std::string input = text + "99999999";
+    const HeldNumber formatted{value, 0, nullptr};
+    const HeldNumber copied{value, static_cast<std::uint32_t>(text.size()), input.data()};
+    fake::reset();
+    out.write(value, ' ', formatted);
+    out.write_line(' ', copied);
+    std::string expected = text;
+    expected += " ";
+    expected += text;
+    expected += " ";
+    expected += text;
+    expected += "\r\n";
+    EXPECT_EQ(fake::written(), expected);
+  }
+}
+
 // Several items written at once go out exactly as written one at a time,
 // wherever the buffer edge falls: in place when they fit, and else flushed
 // where the buffer fills, in the same calls.
@@ -59,6 +91,41 @@ TEST_F(TextOutputTest, ItemsWrittenTogetherMatchTheOperationsOneByOne) {
         }
         if (at_once) {
           out.write(value, ' ', value);
+          out.write_line(' ', value);
+        } else {
+          out.write_integer(value);
+          out.write_char(' ');
+          out.write_integer(value);
+          out.write_char(' ');
+          out.write_integer(value);
+          out.write_line_end();
+        }
+        (at_once ? together : one_by_one) = fake::write_calls();
+      }
+      EXPECT_EQ(together, one_by_one) << held << " bytes held, then " << value;
+    }
+  }
+}
+
+// The same for numbers held in 16 bits, formatted or copied from their
+// token, as the query loop writes them.
+TEST_F(TextOutputTest, HeldNumbersWrittenTogetherMatchTheOperationsOneByOne) {
+  const std::int16_t values[] = {INT16_MIN, -1000, -7, 0, 5, 308, 999, 1000, 12345, INT16_MAX};
+  for (const std::int16_t value : values) {
+    const std::string text = std::to_string(value) + "        ";
+    const HeldNumber copied{value, static_cast<std::uint32_t>(std::to_string(value).size()),
+                            text.data()};
+    const HeldNumber formatted{value, 0, nullptr};
+    for (std::uint32_t held = 220; held <= kStreamBufferSize; ++held) {
+      std::vector<std::string> together;
+      std::vector<std::string> one_by_one;
+      for (const bool at_once : {true, false}) {
+        fake::reset();
+        for (std::uint32_t k = 0; k < held; ++k) {
+          out.write_integer(1);
+        }
+        if (at_once) {
+          out.write(copied, ' ', formatted);
           out.write_line(' ', value);
         } else {
           out.write_integer(value);

@@ -99,21 +99,22 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   if (high < 1) {
     return 1;
   }
-  const std::int32_t from = low < 1 ? 1 : low;
-  const std::int32_t to = high;
-  const std::int32_t first_block = from / kBlockSize;
-  const std::int32_t last_block = to / kBlockSize;
+  // Unsigned from here on, as every index is positive.
+  const auto from = static_cast<std::uint32_t>(low < 1 ? 1 : low);
+  const auto to = static_cast<std::uint32_t>(high);
+  const std::uint32_t first_block = from / kBlockSize;
+  const std::uint32_t last_block = to / kBlockSize;
   if (first_block == last_block) {
     return *std::max_element(lengths.begin() + from, lengths.begin() + to + 1);
   }
   std::int16_t best = std::max(down_from[from], up_to[to]);
   // The blocks between the two ends, as two runs of 2^level blocks that may
   // overlap.
-  const auto count = static_cast<std::uint32_t>(last_block - first_block - 1);
+  const std::uint32_t count = last_block - first_block - 1;
   if (count > 0) {
-    const auto level = std::bit_width(count) - 1;
+    const auto level = static_cast<std::uint32_t>(std::bit_width(count) - 1);
     const std::array<std::int16_t, kBlocks>& runs = maxima[level];
-    best = std::max({best, runs[first_block + 1], runs[last_block - (1 << level)]});
+    best = std::max({best, runs[first_block + 1], runs[last_block - (1U << level)]});
   }
   return best;
 }

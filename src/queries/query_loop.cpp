@@ -6,26 +6,20 @@
 #include "textio/error_stop.h"
 
 namespace cyclemax {
-namespace {
-
-// Numbers are held in 16 bits with no range check: 65535 becomes -1.
-constexpr std::int16_t hold(std::int32_t value) { return static_cast<std::int16_t>(value); }
-
-}  // namespace
 
 void run_queries(StandardStreams& streams) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
   while (!in.at_end()) {
-    std::int32_t first_read = 0;
-    std::int32_t second_read = 0;
+    HeldNumber first_read;
+    HeldNumber second_read;
     in.read_line(first_read, second_read);
-    std::int16_t first = hold(first_read);
-    std::int16_t second = hold(second_read);
+    std::int16_t first = first_read.value;
+    std::int16_t second = second_read.value;
     check_io(streams, Location::read_statement);
 
     // The pair goes out before the work, so a console shows it at once.
-    out.write(std::int32_t{first}, ' ', std::int32_t{second});
+    out.write(first_read, ' ', second_read);
     out.end_write();
     check_io(streams, Location::echo_statement);
 
@@ -36,7 +30,7 @@ void run_queries(StandardStreams& streams) {
     }
     const std::int16_t max = kCycleTable.largest_cycle_length(first, second);
 
-    out.write_line(' ', std::int32_t{max});
+    out.write_line(' ', max);
     check_io(streams, Location::result_statement);
   }
   // The end test takes no check of its own, but a read that failed there

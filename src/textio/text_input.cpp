@@ -21,9 +21,36 @@ constexpr int digit_value(char c) {
 constexpr std::uint32_t kMaxUnsigned = 0xFFFFFFFFU;
 constexpr std::uint32_t kMaxSigned = 0x7FFFFFFFU;
 
+// The form nearly every token takes, a sign and one to nine decimal digits:
+// they cannot overflow. Empty for any other token, which may still be a
+// number.
+std::optional<std::int32_t> convert_short_decimal(std::string_view token) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (!token.empty() && (token[0] == '-' || token[0] == '+')) {
+    negative = token[0] == '-';
+    at = 1;
+  }
+  if (token.size() == at || token.size() - at > 9) {
+    return std::nullopt;
+  }
+  std::uint32_t sum = 0;
+  for (; at < token.size(); ++at) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(token[at])) - '0';
+    if (digit > 9) {
+      return std::nullopt;
+    }
+    sum = sum * 10 + digit;
+  }
+  return static_cast<std::int32_t>(negative ? 0U - sum : sum);
+}
+
 }  // namespace
 
 std::optional<std::int32_t> convert_integer(std::string_view token) {
+  if (const std::optional<std::int32_t> value = convert_short_decimal(token)) {
+    return value;
+  }
   std::size_t at = 0;
   while (at < token.size() && (token[at] == ' ' || token[at] == '\t')) {
     ++at;

@@ -52,6 +52,19 @@ inline constexpr auto kByteKinds = [] {
 
 constexpr std::uint32_t kind_of(char byte) { return kByteKinds[static_cast<unsigned char>(byte)]; }
 
+// A number as read and held in 16 bits, with no range check: 65535 becomes
+// -1. When its token was already the plain text of the held value (a sign
+// only when negative, no leading zero), `text` points at that token in the
+// input buffer, valid until the next read: the number is echoed by copying
+// kEchoCopy bytes from there rather than formatted. Null otherwise.
+struct HeldNumber {
+  std::int16_t value = 0;
+  std::uint32_t length = 0;
+  const char* text = nullptr;
+};
+// "-32768" and a little more: one fixed-size copy does for every length.
+inline constexpr std::uint32_t kEchoCopy = 8;
+
 // Decimal with an optional sign, or '$' hexadecimal, '%' binary, '&' octal.
 // Decimal must fit a signed 32-bit value; the prefixed bases take any 32-bit
 // pattern. Empty when the token is not a number.
@@ -64,8 +77,9 @@ struct TextInput {
   bool console = false;
   std::uint32_t position = 0;
   std::uint32_t end = 0;
-  // One byte more than a refill takes, for kScanStop.
-  char buffer[kStreamBufferSize + 1]{};
+  // One byte more than a refill takes, for kScanStop, and room for a
+  // HeldNumber's copy from a token that ends at the last byte.
+  char buffer[kStreamBufferSize + kEchoCopy]{};
   // The bytes of every buffer before this one.
   LineCount lines;
 
@@ -109,11 +123,14 @@ struct TextInput {
           lines.take_line_feed_after_token(position++);
           return;
         }
+        // The rest of the line may run into a refill, which would replace
+        // the texts kept.
+        (forget_text(values), ...);
         skip_line();
         return;
       }
     }
-    ((values = read_integer()), ...);
+    (assign(values, read_integer()), ...);
     skip_line();
   }
 
@@ -133,21 +150,76 @@ struct TextInput {
   // is left on the whitespace that ends the token, which lies before the
   // end, as kScanStop is none; so no refill falls inside the token.
   static bool take_decimal(const char*& at, std::int32_t& value) {
+    const char* first = nullptr;
+    bool plain = false;
+    return take_decimal(at, value, first, plain);
+  }
+  // The same into a held number, keeping the token when it is the text of
+  // the held value. The token a pair nearly always has, up to nine digits
+  // with no sign or leading zero after at most one space or tab, is taken
+  // on a shorter way; any other goes the way of every token.
+  static bool take_decimal(const char*& at, HeldNumber& number) {
+    const char* next = at;
+    std::uint32_t kind = kind_of(*next);
+    if (kind == kSpacing) {
+      kind = kind_of(*++next);
+    }
+    if (kind - 1 <= 8) {
+      const char* const first = next;
+      std::uint32_t sum = kind;
+      while ((kind = kind_of(*++next)) <= 9) {
+        sum = sum * 10 + kind;
+      }
+      if (kind - kSpacing <= kLineEnd - kSpacing && next - first <= 9) {
+        at = next;
+        number.value = static_cast<std::int16_t>(sum);
+        number.length = static_cast<std::uint32_t>(next - first);
+        number.text = sum <= 32767 ? first : nullptr;
+        return true;
+      }
+    }
+    return take_any_decimal(at, number);
+  }
+  static bool take_any_decimal(const char*& at, HeldNumber& number) {
+    const char* first = nullptr;
+    bool plain = false;
+    std::int32_t value = 0;
+    if (!take_decimal(at, value, first, plain)) {
+      return false;
+    }
+    number.value = static_cast<std::int16_t>(value);
+    number.length = static_cast<std::uint32_t>(at - first);
+    number.text = plain ? first : nullptr;
+    return true;
+  }
+  // The same, leaving `first` on the token's first byte, and `plain` true
+  // when the token is the text of a number from -32768 to 32767 other than
+  // 0: a sign only when negative, and no leading zero. ("0" is plain too,
+  // but rare enough to be formatted.)
+  static bool take_decimal(const char*& at, std::int32_t& value, const char*& first, bool& plain) {
     const char* next = at;
     std::uint32_t kind = kind_of(*next);
     bool negative = false;
+    // The largest magnitude whose text the token can be: none after '+'.
+    std::uint32_t plain_limit = 32767;
+    first = next;
     // Whitespace before the token, a sign, or no digit at all.
     if (kind > 9) {
       while (kind == kSpacing) {
         kind = kind_of(*++next);
       }
+      first = next;
       if (kind >= kMinus) {
         negative = kind == kMinus;
+        plain_limit = negative ? 32768 : 0;
         kind = kind_of(*++next);
       }
       if (kind > 9) {
         return false;
       }
+    }
+    if (kind == 0) {
+      plain_limit = 0;
     }
     const char* const digits = next;
     std::uint32_t sum = 0;
@@ -160,10 +232,18 @@ struct TextInput {
     }
     at = next;
     value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
+    plain = sum - 1 < plain_limit;
     return true;
   }
   // Any token read_decimal_in_buffer does not take.
   std::int32_t read_other_integer();
+
+  static void assign(std::int32_t& value, std::int32_t read) { value = read; }
+  static void forget_text(std::int32_t& /*value*/) {}
+  static void forget_text(HeldNumber& number) { number.text = nullptr; }
+  static void assign(HeldNumber& number, std::int32_t read) {
+    number = HeldNumber{static_cast<std::int16_t>(read), 0, nullptr};
+  }
 
  private:
   // With `position` just past the token.

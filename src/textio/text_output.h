@@ -116,6 +116,40 @@ inline char* put_decimal(char* at, std::uint32_t magnitude) {
   return end;
 }
 
+// "000" to "999", each followed by the number of its digits without
+// leading zeros, as one flat run of bytes: a number below 1000 is one
+// look-up, and one of five digits a division by 1000 and two.
+inline constexpr auto kDigitTriples = [] {
+  std::array<char, 4000> triples{};
+  for (std::size_t n = 0; n < 1000; ++n) {
+    triples[4 * n] = static_cast<char>('0' + n / 100);
+    triples[4 * n + 1] = static_cast<char>('0' + n / 10 % 10);
+    triples[4 * n + 2] = static_cast<char>('0' + n % 10);
+    triples[4 * n + 3] = static_cast<char>(n < 10 ? 1 : n < 100 ? 2 : 3);
+  }
+  return triples;
+}();
+
+// Puts the digits of n, below 1000, at `at` without leading zeros; returns
+// their end. Three bytes always go, so there must be room for them.
+inline char* put_small(char* at, std::uint32_t n) {
+  const std::uint32_t length = static_cast<unsigned char>(kDigitTriples[4 * std::size_t{n} + 3]);
+  std::memcpy(at, &kDigitTriples[4 * std::size_t{n} + 3 - length], 3);
+  return at + length;
+}
+
+// Puts the decimal digits of magnitude, at most 32768, at `at`; returns
+// their end. Three bytes always go past the first digit.
+inline char* put_held_magnitude(char* at, std::uint32_t magnitude) {
+  if (magnitude < 1000) {
+    return put_small(at, magnitude);
+  }
+  const std::uint32_t thousands = magnitude / 1000;
+  at = put_leading_pair(at, thousands);
+  std::memcpy(at, &kDigitTriples[4 * std::size_t{magnitude - 1000 * thousands}], 3);
+  return at + 3;
+}
+
 }  // namespace decimal
 
 // Buffered text toward one output handle. Every statement ends with
@@ -178,6 +212,9 @@ struct TextOutput {
   static constexpr std::uint32_t longest(std::int32_t /*value*/) {
     return decimal::kLongestInteger;
   }
+  // "-32768"
+  static constexpr std::uint32_t longest(std::int16_t /*value*/) { return 6; }
+  static constexpr std::uint32_t longest(HeldNumber /*number*/) { return kEchoCopy; }
   static char* put(char* at, char byte) {
     *at = byte;
     return at + 1;
@@ -191,7 +228,26 @@ struct TextOutput {
     }
     return decimal::put_decimal(at, magnitude);
   }
+  // The same for a number held in 16 bits, the kind every pair writes.
+  static char* put(char* at, std::int16_t value) {
+    std::int32_t magnitude = value;
+    if (magnitude < 0) {
+      magnitude = -magnitude;
+      *at++ = '-';
+    }
+    return decimal::put_held_magnitude(at, static_cast<std::uint32_t>(magnitude));
+  }
+  // A number whose token is its text is that token.
+  static char* put(char* at, HeldNumber number) {
+    if (number.text != nullptr) {
+      std::memcpy(at, number.text, kEchoCopy);
+      return at + number.length;
+    }
+    return put(at, number.value);
+  }
   void write_item(char byte) { write_char(byte); }
+  void write_item(HeldNumber number) { write_integer(number.value); }
+  void write_item(std::int16_t value) { write_integer(value); }
   void write_item(std::int32_t value) { write_integer(value); }
 
   void append(std::string_view bytes);
