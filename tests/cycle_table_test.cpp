@@ -86,6 +86,22 @@ std::vector<Range> random_ranges(std::size_t count, int width) {
   return ranges;
 }
 
+// Every narrow range, anywhere, against a look at each of its numbers (whose
+// lengths the first test holds to plain walks): the widths that windows
+// answer and a few beyond, also where a range starts below 1.
+TEST(CycleTable, EveryNarrowRangeIsAnsweredWithItsLargestLength) {
+  for (int low = -2; low <= CycleTable::kLargestStored; ++low) {
+    for (int high = std::max(low, 1); high <= std::min(low + 18, 32767); ++high) {
+      const auto first = table.lengths.begin() + std::max(low, 1);
+      const std::int16_t expected = *std::max_element(first, table.lengths.begin() + high + 1);
+      ASSERT_EQ(table.largest_cycle_length(static_cast<std::int16_t>(low),
+                                           static_cast<std::int16_t>(high)),
+                expected)
+          << low << " " << high;
+    }
+  }
+}
+
 TEST(CycleTable, EveryRangeIsAnsweredWithItsLargestLength) {
   constexpr int b = CycleTable::kBlockSize;
   for (const std::vector<Range>& ranges :

@@ -73,6 +73,12 @@ constexpr void take_level(const std::int16_t* below, std::int16_t* level, std::i
   }
 }
 
+constexpr void take_windows(const std::int16_t* below, std::int16_t* level, std::int32_t half) {
+  for (std::int32_t n = 0; n <= kLargest; ++n) {
+    level[n] = std::max(below[n], below[n + half <= kLargest ? n + half : n]);
+  }
+}
+
 constexpr CycleTable make_table() {
   CycleTable table{};
   walk_all(table.lengths.data());
@@ -80,6 +86,11 @@ constexpr CycleTable make_table() {
                     table.maxima[0].data());
   for (std::int32_t level = 1; level < CycleTable::kLevels; ++level) {
     take_level(table.maxima[level - 1].data(), table.maxima[level].data(), 1 << (level - 1));
+  }
+  const std::int16_t* below = table.lengths.data();
+  for (std::int32_t level = 1; level <= CycleTable::kWindowLevels; ++level) {
+    take_windows(below, table.windows[level - 1].data(), 1 << (level - 1));
+    below = table.windows[level - 1].data();
   }
   return table;
 }
@@ -102,6 +113,16 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   // Unsigned from here on, as every index is positive.
   const auto from = static_cast<std::uint32_t>(low < 1 ? 1 : low);
   const auto to = static_cast<std::uint32_t>(high);
+  const std::uint32_t width = to - from;
+  if (width < (2U << kWindowLevels) - 1) {
+    if (width == 0) {
+      return lengths[from];
+    }
+    // The widest windows that fit, one from each end.
+    const auto level = static_cast<std::uint32_t>(std::bit_width(width + 1) - 1);
+    const Numbers& window = windows[level - 1];
+    return std::max(window[from], window[to + 1 - (1U << level)]);
+  }
   const std::uint32_t first_block = from / kBlockSize;
   const std::uint32_t last_block = to / kBlockSize;
   if (first_block == last_block) {

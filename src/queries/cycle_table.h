@@ -31,6 +31,12 @@ struct CycleTable {
   Numbers down_from;
   // Levels whose run of blocks would pass the last block hold 0 there.
   std::array<std::array<std::int16_t, kBlocks>, kLevels> maxima;
+  // A range of fewer than 2^(kWindowLevels + 1) numbers, as most narrow
+  // ones are, is covered by two overlapping windows of one size instead of
+  // a look at each of its numbers: windows[k - 1][n] is the largest length
+  // of the 2^k numbers from n on (of those there are, at the top).
+  static constexpr std::int32_t kWindowLevels = 3;
+  std::array<Numbers, kWindowLevels> windows;
 
   // The largest cycle length of any number from low to high, both included,
   // low <= high; 1 when none of them is positive.
