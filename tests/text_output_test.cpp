@@ -17,6 +17,28 @@ class TextOutputTest : public ::testing::Test {
     out.bind(platform::standard_output(), result);
   }
 
+  // The calls that reach the output when `held` bytes are buffered first
+  // and `statements` then run.
+  template <typename Statements>
+  std::vector<std::string> calls_after(std::uint32_t held, Statements statements) {
+    fake::reset();
+    for (std::uint32_t k = 0; k < held; ++k) {
+      out.write_integer(1);
+    }
+    statements();
+    return fake::write_calls();
+  }
+
+  // A pair's echo and answer, each value an operation of its own.
+  void write_one_by_one(std::int32_t value) {
+    out.write_integer(value);
+    out.write_char(' ');
+    out.write_integer(value);
+    out.write_char(' ');
+    out.write_integer(value);
+    out.write_line_end();
+  }
+
   IoResult result;
   TextOutput out;
 };
@@ -82,27 +104,12 @@ TEST_F(TextOutputTest, ItemsWrittenTogetherMatchTheOperationsOneByOne) {
   const std::int32_t values[] = {INT32_MIN, -32768, 12345, 99, 7, 0, 1000000000};
   for (const std::int32_t value : values) {
     for (std::uint32_t held = 220; held <= kStreamBufferSize; ++held) {
-      std::vector<std::string> together;
-      std::vector<std::string> one_by_one;
-      for (const bool at_once : {true, false}) {
-        fake::reset();
-        for (std::uint32_t k = 0; k < held; ++k) {
-          out.write_integer(1);
-        }
-        if (at_once) {
-          out.write(value, ' ', value);
-          out.write_line(' ', value);
-        } else {
-          out.write_integer(value);
-          out.write_char(' ');
-          out.write_integer(value);
-          out.write_char(' ');
-          out.write_integer(value);
-          out.write_line_end();
-        }
-        (at_once ? together : one_by_one) = fake::write_calls();
-      }
-      EXPECT_EQ(together, one_by_one) << held << " bytes held, then " << value;
+      const auto together = calls_after(held, [&] {
+        out.write(value, ' ', value);
+        out.write_line(' ', value);
+      });
+      EXPECT_EQ(together, calls_after(held, [&] { write_one_by_one(value); }))
+          << held << " bytes held, then " << value;
     }
   }
 }
@@ -117,27 +124,12 @@ TEST_F(TextOutputTest, HeldNumbersWrittenTogetherMatchTheOperationsOneByOne) {
                             text.data()};
     const HeldNumber formatted{value, 0, nullptr};
     for (std::uint32_t held = 220; held <= kStreamBufferSize; ++held) {
-      std::vector<std::string> together;
-      std::vector<std::string> one_by_one;
-      for (const bool at_once : {true, false}) {
-        fake::reset();
-        for (std::uint32_t k = 0; k < held; ++k) {
-          out.write_integer(1);
-        }
-        if (at_once) {
-          out.write(copied, ' ', formatted);
-          out.write_line(' ', value);
-        } else {
-          out.write_integer(value);
-          out.write_char(' ');
-          out.write_integer(value);
-          out.write_char(' ');
-          out.write_integer(value);
-          out.write_line_end();
-        }
-        (at_once ? together : one_by_one) = fake::write_calls();
-      }
-      EXPECT_EQ(together, one_by_one) << held << " bytes held, then " << value;
+      const auto together = calls_after(held, [&] {
+        out.write(copied, ' ', formatted);
+        out.write_line(' ', value);
+      });
+      EXPECT_EQ(together, calls_after(held, [&] { write_one_by_one(value); }))
+          << held << " bytes held, then " << value;
     }
   }
 }

@@ -80,7 +80,7 @@ struct TextInput {
   // One byte more than a refill takes, for kScanStop, and room for a
   // HeldNumber's copy from a token that ends at the last byte.
   char buffer[kStreamBufferSize + kEchoCopy]{};
-  // The bytes of every buffer before this one.
+  // The line ends taken so far, to place a failure.
   LineCount lines;
 
   void bind(platform::Handle input, IoResult& failures);

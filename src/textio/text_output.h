@@ -26,9 +26,8 @@ inline constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// The number of decimal digits of magnitude, fewest first: the numbers a
-// run writes have one to five. Spelt out, as a loop costs several times
-// as much.
+// The number of decimal digits of magnitude, fewest first; spelt out, as
+// a loop costs several times as much.
 constexpr std::uint32_t digit_count(std::uint32_t magnitude) {
   if (magnitude < 10) {
     return 1;
@@ -93,8 +92,8 @@ inline char* put_leading_pair(char* at, std::uint32_t n) {
 }
 
 // Puts the decimal digits of magnitude at `at`; returns their end. Up to
-// six digits, as every number a run writes has, go by pairs without a loop
-// or a count: each division by 100 parts the last two digits from the rest.
+// six digits go by pairs without a loop or a count: each division by 100
+// parts the last two digits from the rest.
 inline char* put_decimal(char* at, std::uint32_t magnitude) {
   if (magnitude < 100) {
     return put_leading_pair(at, magnitude);
