@@ -49,7 +49,7 @@ constexpr void walk_all(std::int16_t* lengths) {
 }
 
 constexpr void take_block_maxima(const std::int16_t* lengths, std::int16_t* up_to,
-                                 std::int16_t* down_from, std::int16_t* maxima) {
+                                 std::int16_t* down_from, std::int16_t* block_maxima) {
   for (std::int32_t block = 0; block < kBlocks; ++block) {
     const std::int32_t first = block * kBlockSize;
     const std::int32_t last = first + kBlockSize - 1;
@@ -63,13 +63,20 @@ constexpr void take_block_maxima(const std::int16_t* lengths, std::int16_t* up_t
       best = lengths[n] > best ? lengths[n] : best;
       down_from[n] = best;
     }
-    maxima[block] = best;
+    block_maxima[block] = best;
   }
 }
 
-constexpr void take_level(const std::int16_t* below, std::int16_t* level, std::int32_t half) {
-  for (std::int32_t first = 0; first + 2 * half <= kBlocks; ++first) {
-    level[first] = std::max(below[first], below[first + half]);
+// between[i][j] for every i < j; the rest stays 0.
+constexpr void take_between(const std::int16_t* block_maxima,
+                            std::array<std::int16_t, kBlocks>* between) {
+  for (std::int32_t i = 0; i < kBlocks; ++i) {
+    std::int16_t* const row = between[i].data();
+    std::int16_t best = 0;
+    for (std::int32_t j = i + 1; j < kBlocks; ++j) {
+      row[j] = best;
+      best = block_maxima[j] > best ? block_maxima[j] : best;
+    }
   }
 }
 
@@ -82,11 +89,9 @@ constexpr void take_windows(const std::int16_t* below, std::int16_t* level, std:
 constexpr CycleTable make_table() {
   CycleTable table{};
   walk_all(table.lengths.data());
-  take_block_maxima(table.lengths.data(), table.up_to.data(), table.down_from.data(),
-                    table.maxima[0].data());
-  for (std::int32_t level = 1; level < CycleTable::kLevels; ++level) {
-    take_level(table.maxima[level - 1].data(), table.maxima[level].data(), 1 << (level - 1));
-  }
+  std::int16_t block_maxima[kBlocks]{};
+  take_block_maxima(table.lengths.data(), table.up_to.data(), table.down_from.data(), block_maxima);
+  take_between(block_maxima, table.between.data());
   const std::int16_t* below = table.lengths.data();
   for (std::int32_t level = 1; level <= CycleTable::kWindowLevels; ++level) {
     take_windows(below, table.windows[level - 1].data(), 1 << (level - 1));
@@ -104,7 +109,7 @@ static_assert(kCycleTable.lengths[22] == 16);
 static_assert(kCycleTable.lengths[27] == 112);
 static_assert(kCycleTable.lengths[26623] == 308);
 static_assert(*std::max_element(kCycleTable.lengths.begin(), kCycleTable.lengths.end()) == 308);
-static_assert(kCycleTable.maxima[CycleTable::kLevels - 1][0] == 308);
+static_assert(kCycleTable.between[0][kCycleTable.kBlocks - 1] == 308);
 
 std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) const {
   if (high < 1) {
@@ -128,16 +133,7 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   if (first_block == last_block) {
     return *std::max_element(lengths.begin() + from, lengths.begin() + to + 1);
   }
-  std::int16_t best = std::max(down_from[from], up_to[to]);
-  // The blocks between the two ends, as two runs of 2^level blocks that may
-  // overlap.
-  const std::uint32_t count = last_block - first_block - 1;
-  if (count > 0) {
-    const auto level = static_cast<std::uint32_t>(std::bit_width(count) - 1);
-    const std::array<std::int16_t, kBlocks>& runs = maxima[level];
-    best = std::max({best, runs[first_block + 1], runs[last_block - (1U << level)]});
-  }
-  return best;
+  return std::max({down_from[from], up_to[to], between[first_block][last_block]});
 }
 
 }  // namespace cyclemax

@@ -14,12 +14,9 @@ struct CycleTable {
   static constexpr std::int32_t kLargestStored = 32767;
   // Sizes from 8 to 256 answered a range equally fast, and a range within
   // one block costs its width whatever the size; the largest keeps the
-  // maxima in one page.
+  // maxima between blocks to 32 KiB.
   static constexpr std::int32_t kBlockSize = 256;
   static constexpr std::int32_t kBlocks = (kLargestStored + 1) / kBlockSize;
-  // Level k holds the maximum of 2^k consecutive blocks from each block on,
-  // so any run of blocks is covered by two overlapping entries of one level.
-  static constexpr std::int32_t kLevels = std::bit_width(static_cast<std::uint32_t>(kBlocks));
 
   using Numbers = std::array<std::int16_t, kLargestStored + 1>;
 
@@ -29,8 +26,10 @@ struct CycleTable {
   // and from n down to its last; a range's two end blocks are read here.
   Numbers up_to;
   Numbers down_from;
-  // Levels whose run of blocks would pass the last block hold 0 there.
-  std::array<std::array<std::int16_t, kBlocks>, kLevels> maxima;
+  // between[i][j], i < j: the largest length in the blocks after block i
+  // and before block j, 0 when there are none; so the blocks a range covers
+  // whole are one look-up.
+  std::array<std::array<std::int16_t, kBlocks>, kBlocks> between;
   // A range of fewer than 2^(kWindowLevels + 1) numbers, as most narrow
   // ones are, is covered by two overlapping windows of one size instead of
   // a look at each of its numbers: windows[k - 1][n] is the largest length

@@ -155,9 +155,11 @@ struct TextInput {
     return take_decimal(at, value, first, plain);
   }
   // The same into a held number, keeping the token when it is the text of
-  // the held value. The token a pair nearly always has, up to nine digits
+  // the held value. The token a pair nearly always has, up to five digits
   // with no sign or leading zero after at most one space or tab, is taken
-  // on a shorter way; any other goes the way of every token.
+  // on a shorter way; any other goes the way of every token. Five digits
+  // hold every plain 16-bit value, and with that bound the compiler lays
+  // the digit steps out straight instead of looping.
   static bool take_decimal(const char*& at, HeldNumber& number) {
     const char* next = at;
     std::uint32_t kind = kind_of(*next);
@@ -167,13 +169,15 @@ struct TextInput {
     if (kind - 1 <= 8) {
       const char* const first = next;
       std::uint32_t sum = kind;
-      while ((kind = kind_of(*++next)) <= 9) {
+      std::uint32_t length = 1;
+      while ((kind = kind_of(first[length])) <= 9 && length < 5) {
         sum = sum * 10 + kind;
+        ++length;
       }
-      if (kind - kSpacing <= kLineEnd - kSpacing && next - first <= 9) {
-        at = next;
+      if (kind - kSpacing <= kLineEnd - kSpacing) {
+        at = first + length;
         number.value = static_cast<std::int16_t>(sum);
-        number.length = static_cast<std::uint32_t>(next - first);
+        number.length = length;
         number.text = sum <= 32767 ? first : nullptr;
         return true;
       }
