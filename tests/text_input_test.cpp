@@ -338,6 +338,15 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       "1 4294967296\n",
       "9999999999 2\n",
       "1 2\r3 4\n",
+      // The rest of a line after a pair: whatever it holds, up to the line
+      // end of each kind, at the input's end or not.
+      "1 2 rest of line\n3 4\n",
+      "5 6 rest\r\n7 8\r\n",
+      "1 2 x\ry 3 4\n",
+      std::string("1 2 \0\n3 4 \0\r\n", 16),
+      "1 2\n\r3 4\r\n",
+      "1 2 3\r",
+      "1 2\r",
   };
 
   for (const std::string& text : texts) {

@@ -261,6 +261,27 @@ void TextInput::skip_line() {
   }
 }
 
+bool TextInput::skip_line_in_buffer(std::uint32_t from) {
+  // A line end put after the bytes stops the scan without a test of each
+  // position.
+  buffer[end] = '\n';
+  const char* line_end = buffer + from;
+  while (kind_of(*line_end) != kLineEnd) {
+    ++line_end;
+  }
+  auto at = static_cast<std::uint32_t>(line_end - buffer);
+  // Whether an LF follows a CR that ends the buffer, only a refill tells.
+  if (at + 1 >= end && (at == end || buffer[at] == '\r')) {
+    return false;
+  }
+  lines.take_line_end(buffer, at);
+  if (buffer[at] == '\r' && buffer[at + 1] == '\n') {
+    lines.take_line_end(buffer, ++at);
+  }
+  position = at + 1;
+  return true;
+}
+
 bool TextInput::at_end() {
   if (result->failed()) {
     return true;

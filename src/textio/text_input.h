@@ -77,7 +77,8 @@ struct TextInput {
   bool console = false;
   std::uint32_t position = 0;
   std::uint32_t end = 0;
-  // One byte more than a refill takes, for kScanStop, and room for a
+  // One byte more than a refill takes, for a stop put after the bytes
+  // (kScanStop, or a line end for skip_line_in_buffer), and room for a
   // HeldNumber's copy from a token that ends at the last byte.
   char buffer[kStreamBufferSize + kEchoCopy]{};
   // The line ends taken so far, to place a failure.
@@ -95,6 +96,10 @@ struct TextInput {
     return read_other_integer();
   }
   void skip_line();
+  // skip_line from buffer[from] when the line's end lies in the buffer, so
+  // that no refill can come between: a CR followed there by an LF or by any
+  // other byte. False, with nothing taken, otherwise.
+  bool skip_line_in_buffer(std::uint32_t from);
   bool at_end();
 
   [[nodiscard]] bool exhausted() const { return position >= end; }
@@ -117,14 +122,24 @@ struct TextInput {
       // Nothing is kept unless all are taken; otherwise the statement goes
       // an operation at a time from where it started.
       if ((take_decimal(at, values) && ...)) {
-        position = static_cast<std::uint32_t>(at - buffer);
+        const auto after = static_cast<std::uint32_t>(at - buffer);
         // skip_line would take just this byte.
         if (*at == '\n') {
-          lines.take_line_feed_after_token(position++);
+          position = after + 1;
+          lines.take_line_feed_after_token(after);
           return;
         }
-        // The rest of the line may run into a refill, which would replace
-        // the texts kept.
+        if (at[0] == '\r' && at[1] == '\n') {
+          position = after + 2;
+          lines.take_line_feed_after_token(after + 1);
+          return;
+        }
+        if (skip_line_in_buffer(after)) {
+          return;
+        }
+        // The rest of the line runs into a refill, which would replace the
+        // texts kept.
+        position = after;
         (forget_text(values), ...);
         skip_line();
         return;
