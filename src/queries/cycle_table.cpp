@@ -1,6 +1,7 @@
 #include "queries/cycle_table.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace cyclemax {
 namespace {

@@ -129,6 +129,7 @@ struct TextInput {
           lines.take_line_feed_after_token(after);
           return;
         }
+        // A CR LF too; the byte after the CR is at most the stop.
         if (at[0] == '\r' && at[1] == '\n') {
           position = after + 2;
           lines.take_line_feed_after_token(after + 1);
