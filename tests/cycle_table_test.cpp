@@ -87,13 +87,14 @@ std::vector<Range> random_ranges(std::size_t count, int width) {
 }
 
 // Every narrow range, anywhere, against a look at each of its numbers (whose
-// lengths the first test holds to plain walks): the widths that windows
+// lengths the first test holds to plain walks): every width that windows
 // answer and a few beyond, also where a range starts below 1.
 TEST(CycleTable, EveryNarrowRangeIsAnsweredWithItsLargestLength) {
+  constexpr int kWidest = (2 << CycleTable::kWindowLevels) + 2;
   for (int low = -2; low <= CycleTable::kLargestStored; ++low) {
-    for (int high = std::max(low, 1); high <= std::min(low + 18, 32767); ++high) {
-      const auto first = table.lengths.begin() + std::max(low, 1);
-      const std::int16_t expected = *std::max_element(first, table.lengths.begin() + high + 1);
+    std::int16_t expected = 1;
+    for (int high = low; high <= std::min(low + kWidest, 32767); ++high) {
+      expected = std::max(expected, table.lengths[std::max(high, 0)]);
       ASSERT_EQ(table.largest_cycle_length(static_cast<std::int16_t>(low),
                                            static_cast<std::int16_t>(high)),
                 expected)

@@ -131,9 +131,7 @@ std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t hig
   }
   const std::uint32_t first_block = from / kBlockSize;
   const std::uint32_t last_block = to / kBlockSize;
-  if (first_block == last_block) {
-    return *std::max_element(lengths.begin() + from, lengths.begin() + to + 1);
-  }
+  // A whole block, the one range here within a block, has nothing between.
   return std::max({down_from[from], up_to[to], between[first_block][last_block]});
 }
 

@@ -11,9 +11,9 @@ namespace cyclemax {
 // program: nothing is walked or written while pairs are answered.
 struct CycleTable {
   static constexpr std::int32_t kLargestStored = 32767;
-  // Sizes from 8 to 256 answered a range equally fast, and a range within
-  // one block costs its width whatever the size; the largest keeps the
-  // maxima between blocks to 32 KiB.
+  // A range that runs from one block into another is read from its two end
+  // blocks and the blocks between; the size keeps the maxima between blocks
+  // to 32 KiB.
   static constexpr std::int32_t kBlockSize = 256;
   static constexpr std::int32_t kBlocks = (kLargestStored + 1) / kBlockSize;
 
@@ -29,12 +29,15 @@ struct CycleTable {
   // and before block j, 0 when there are none; so the blocks a range covers
   // whole are one look-up.
   std::array<std::array<std::int16_t, kBlocks>, kBlocks> between;
-  // A range of fewer than 2^(kWindowLevels + 1) numbers, as most narrow
-  // ones are, is covered by two overlapping windows of one size instead of
-  // a look at each of its numbers: windows[k - 1][n] is the largest length
-  // of the 2^k numbers from n on (of those there are, at the top).
-  static constexpr std::int32_t kWindowLevels = 3;
+  // A range of fewer than 2^(kWindowLevels + 1) numbers is covered by two
+  // overlapping windows of one size instead of a look at each of its
+  // numbers: windows[k - 1][n] is the largest length of the 2^k numbers
+  // from n on (of those there are, at the top).
+  static constexpr std::int32_t kWindowLevels = 7;
   std::array<Numbers, kWindowLevels> windows;
+  // So the only range within one block that the windows leave is the whole
+  // block, which its end blocks' maxima answer as well.
+  static_assert((2 << kWindowLevels) - 1 >= kBlockSize - 1);
 
   // The largest cycle length of any number from low to high, both included,
   // low <= high; 1 when none of them is positive.
