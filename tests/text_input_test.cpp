@@ -343,7 +343,7 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       "1 2 rest of line\n3 4\n",
       "5 6 rest\r\n7 8\r\n",
       "1 2 x\ry 3 4\n",
-      std::string("1 2 \0\n3 4 \0\r\n", 16),
+      std::string("1 2 \0\n3 4 \0\r\n", 13),
       "1 2\n\r3 4\r\n",
       "1 2 3\r",
       "1 2\r",
