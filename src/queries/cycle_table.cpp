@@ -110,7 +110,7 @@ static_assert(kCycleTable.lengths[22] == 16);
 static_assert(kCycleTable.lengths[27] == 112);
 static_assert(kCycleTable.lengths[26623] == 308);
 static_assert(*std::max_element(kCycleTable.lengths.begin(), kCycleTable.lengths.end()) == 308);
-static_assert(kCycleTable.between[0][kCycleTable.kBlocks - 1] == 308);
+static_assert(kCycleTable.between[0][CycleTable::kBlocks - 1] == 308);
 
 std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) const {
   if (high < 1) {
