@@ -198,6 +198,14 @@ std::ostream& operator<<(std::ostream& out, const Observed& seen) {
   return out;
 }
 
+// Where an operation left the input, and the place a failure there would
+// be given at: the next operation starts there.
+void note_place(std::vector<int>& results, const TextInput& in) {
+  results.insert(results.end(), {static_cast<int>(in.position), static_cast<int>(in.lines.line()),
+                                 static_cast<int>(in.lines.column(in.position)),
+                                 static_cast<int>(in.lines.last_line(in.position))});
+}
+
 Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_at_a_time) {
   fake::reset();
   fake::script_input(reads, console);
@@ -216,8 +224,7 @@ Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_a
       default:
         seen.results.push_back(in.at_end() ? 1 : 0);
     }
-    // Where each operation leaves the input, too: the next one starts there.
-    seen.results.push_back(static_cast<int>(in.position));
+    note_place(seen.results, in);
   }
   seen.failure = result.number;
   seen.reads = fake::read_requests();
@@ -267,8 +274,8 @@ Observed observe_statements(const std::vector<fake::Read>& reads, bool console, 
     }
     check_text(first);
     check_text(second);
-    seen.results.insert(seen.results.end(),
-                        {held(first), held(second), static_cast<int>(in.position)});
+    seen.results.insert(seen.results.end(), {held(first), held(second)});
+    note_place(seen.results, in);
   }
   seen.results.push_back(in.at_end() ? 1 : 0);
   seen.failure = result.number;
