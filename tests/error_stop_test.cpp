@@ -210,6 +210,10 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"a later refill",
        {{"1 2\n" + std::string(600, ' ') + "5 x\n"}},
        in + "2:603: 'x' is not a number"},
+      // Places beyond 16 bits.
+      {"a line and a column past 65535",
+       {{std::string(70000, '\n') + std::string(70000, ' ') + "1 x\n"}},
+       in + "70001:70003: 'x' is not a number"},
       {"CR LF split by a refill",
        {{pad_to_255("1 2") + "\r\nx 5\n"}},
        in + "2:1: 'x' is not a number"},

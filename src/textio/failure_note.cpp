@@ -10,14 +10,8 @@ namespace {
 
 void write_count(TextOutput& out, std::uint64_t value) {
   char digits[20];
-  std::uint32_t size = 0;
-  do {
-    digits[size++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (size > 0) {
-    out.write_char(digits[--size]);
-  }
+  char* const end = digits + sizeof digits;
+  out.write_text(std::string_view(decimal::put_digits(end, value), end));
 }
 
 // Printable ASCII as it is, all else as \xNN; the quote and the backslash

@@ -35,17 +35,8 @@ void TextOutput::append_across_edge(std::string_view bytes) {
 }
 
 void TextOutput::write_integer_across_edge(std::int32_t value) {
-  auto magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    magnitude = 0U - magnitude;
-  }
-  char text[decimal::kLongestInteger];
-  char* const last = text + decimal::kLongestInteger;
-  char* first = decimal::put_digits(last, magnitude);
-  if (value < 0) {
-    *--first = '-';
-  }
-  append_across_edge(std::string_view(first, static_cast<std::size_t>(last - first)));
+  char room[decimal::kLongestInteger];
+  append_across_edge(decimal::format(value, room));
 }
 
 void TextOutput::write_char(char byte) {

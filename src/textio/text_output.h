@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,47 +27,18 @@ inline constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// The number of decimal digits of magnitude, fewest first; spelt out, as
-// a loop costs several times as much.
-constexpr std::uint32_t digit_count(std::uint32_t magnitude) {
-  if (magnitude < 10) {
-    return 1;
-  }
-  if (magnitude < 100) {
-    return 2;
-  }
-  if (magnitude < 1000) {
-    return 3;
-  }
-  if (magnitude < 10000) {
-    return 4;
-  }
-  if (magnitude < 100000) {
-    return 5;
-  }
-  if (magnitude < 1000000) {
-    return 6;
-  }
-  if (magnitude < 10000000) {
-    return 7;
-  }
-  if (magnitude < 100000000) {
-    return 8;
-  }
-  return magnitude < 1000000000 ? 9 : 10;
-}
-
 // Puts the decimal digits of magnitude just before `end`; returns the first.
-constexpr char* put_digits(char* end, std::uint32_t magnitude) {
+template <std::unsigned_integral Magnitude>
+constexpr char* put_digits(char* end, Magnitude magnitude) {
   while (magnitude >= 100) {
-    const std::uint32_t pair = 2 * (magnitude % 100);
+    const auto pair = static_cast<std::size_t>(2 * (magnitude % 100));
     magnitude /= 100;
     end -= 2;
     end[0] = kDigitPairs[pair];
     end[1] = kDigitPairs[pair + 1];
   }
   if (magnitude >= 10) {
-    const std::size_t pair = 2 * std::size_t{magnitude};
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
     end -= 2;
     end[0] = kDigitPairs[pair];
     end[1] = kDigitPairs[pair + 1];
@@ -74,6 +46,21 @@ constexpr char* put_digits(char* end, std::uint32_t magnitude) {
     *--end = static_cast<char>('0' + magnitude);
   }
   return end;
+}
+
+// The text of value, put at the end of `room`. Unsigned magnitude, so the
+// most negative value needs no special case.
+inline std::string_view format(std::int32_t value, char (&room)[kLongestInteger]) {
+  auto magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    magnitude = 0U - magnitude;
+  }
+  char* const end = room + kLongestInteger;
+  char* first = put_digits(end, magnitude);
+  if (value < 0) {
+    *--first = '-';
+  }
+  return {first, end};
 }
 
 // Puts the two digits of n, below 100, at `at`; returns their end.
@@ -89,30 +76,6 @@ inline char* put_leading_pair(char* at, std::uint32_t n) {
     return at + 1;
   }
   return put_pair(at, n);
-}
-
-// Puts the decimal digits of magnitude at `at`; returns their end. Up to
-// six digits go by pairs without a loop or a count: each division by 100
-// parts the last two digits from the rest.
-inline char* put_decimal(char* at, std::uint32_t magnitude) {
-  if (magnitude < 100) {
-    return put_leading_pair(at, magnitude);
-  }
-  const std::uint32_t hundreds = magnitude / 100;
-  const std::uint32_t last = magnitude % 100;
-  if (hundreds < 100) {
-    at = put_leading_pair(at, hundreds);
-    return put_pair(at, last);
-  }
-  const std::uint32_t ten_thousands = hundreds / 100;
-  if (ten_thousands < 100) {
-    at = put_leading_pair(at, ten_thousands);
-    at = put_pair(at, hundreds - 100 * ten_thousands);
-    return put_pair(at, last);
-  }
-  char* const end = at + digit_count(magnitude);
-  put_digits(end, magnitude);
-  return end;
 }
 
 // "000" to "999", each followed by the number of its digits without
@@ -169,7 +132,7 @@ struct TextOutput {
       write_integer_across_edge(value);
       return;
     }
-    // With room for the longest text, any text is formatted in place.
+    // With room for the longest text, any text goes in at once.
     position = static_cast<std::uint32_t>(put(buffer + position, value) - buffer);
   }
   void write_char(char byte);
@@ -218,14 +181,11 @@ struct TextOutput {
     *at = byte;
     return at + 1;
   }
-  // Unsigned magnitude, so the most negative value needs no special case.
   static char* put(char* at, std::int32_t value) {
-    auto magnitude = static_cast<std::uint32_t>(value);
-    if (value < 0) {
-      magnitude = 0U - magnitude;
-      *at++ = '-';
-    }
-    return decimal::put_decimal(at, magnitude);
+    char room[decimal::kLongestInteger];
+    const std::string_view text = decimal::format(value, room);
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
   }
   // The same for a number held in 16 bits, the kind every pair writes.
   static char* put(char* at, std::int16_t value) {
