@@ -1,12 +1,7 @@
-# Cross-builds for arm-linux-gnueabihf with Debian's cross compiler. The tests run
-# under qemu's user-mode emulation, with the target's libraries as its root.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-builds for arm-linux-gnueabihf with Debian's cross compiler.
+# The tests run under qemu's user-mode emulation, with the target's
+# libraries as its root.
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+set(cross_triple arm-linux-gnueabihf)
+set(cross_qemu qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_cross.cmake)
