@@ -13,6 +13,8 @@ if(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/zip_package.cmake")
 elseif(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_package.cmake")
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/tarball_package.cmake")
 endif()
 
 # For the source archive, leave out what git does not track (build trees,

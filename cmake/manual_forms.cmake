@@ -7,6 +7,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 if(FORM STREQUAL "gzip")
+  # gzip takes options from the environment too.
+  unset(ENV{GZIP})
   execute_process(COMMAND "${TOOL}" -9n -c "${IN}" OUTPUT_FILE "${OUT}" RESULT_VARIABLE rc)
   set(text "")
 elseif(FORM STREQUAL "text")

@@ -12,7 +12,7 @@ endif()
 set(COPYRIGHT_LINE "Copyright (c) ${CMAKE_MATCH_1}")
 set(COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
 # --version tells it too.
-target_compile_definitions(cyclemax PRIVATE CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}")
+target_compile_definitions(cyclemax PRIVATE $<$<COMPILE_LANGUAGE:CXX>:CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}">)
 
 set(CPACK_PACKAGE_NAME cyclemax)
 set(CPACK_PACKAGE_VENDOR "The cyclemax authors")
@@ -61,7 +61,8 @@ if(WIN32)
   # made again with this (cmake/zip_package.cmake).
   find_program(ZIP zip)
   set(CPACK_CYCLEMAX_ZIP "${ZIP}")
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # Unzipped, the files land in a folder of their own, named as the zip.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-win${WINDOWS_BITS}")
 else()
   include(GNUInstallDirs)
@@ -80,6 +81,29 @@ else()
   file(WRITE "${PROJECT_BINARY_DIR}/README.md.new" "${readme}\n")
   configure_file("${PROJECT_BINARY_DIR}/README.md.new" README.md COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/README.md")
+endif()
+
+if(CYCLEMAX_STATIC)
+  # What a user of any Linux unpacks: one folder, named as the tarball, with
+  # the program, its manual page (man ./cyclemax.1), the user's README, the
+  # licence and the sample; run from there or copied into the system by hand.
+  # The machine in the name as uname -m gives it, but for 32-bit ARM with
+  # hardware floating point, which Debian calls armhf.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                  OUTPUT_VARIABLE target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  if(target_triplet MATCHES "^arm.*-gnueabihf$")
+    set(machine armhf)
+  else()
+    string(REGEX REPLACE "-.*" "" machine "${target_triplet}")
+  endif()
+  install(TARGETS cyclemax RUNTIME DESTINATION .)
+  install(FILES "${manual_page}" "${PROJECT_BINARY_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+                "${PROJECT_SOURCE_DIR}/examples/pairs.txt" DESTINATION .)
+  set(installed_program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/cyclemax")
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-linux-${machine}")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+elseif(NOT WIN32)
   set(debian_changelog "${PROJECT_BINARY_DIR}/changelog")
   configure_file(packaging/changelog.in "${debian_changelog}" @ONLY)
   # The copyright file in Debian's machine-readable form, its licence text
@@ -104,16 +128,7 @@ else()
   add_custom_target(cyclemax_compressed_docs ALL DEPENDS cyclemax.1.gz changelog.gz README.md.gz)
 
   install(TARGETS cyclemax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # A stripped install drops the compiler's notes too, as Debian's own
-  # packages do.
-  if(CMAKE_OBJCOPY)
-    install(CODE "
-      if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/cyclemax\"
-                        COMMAND_ERROR_IS_FATAL ANY)
-      endif()")
-  endif()
+  set(installed_program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/cyclemax")
   install(FILES "${PROJECT_BINARY_DIR}/cyclemax.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
                 "${PROJECT_BINARY_DIR}/README.md.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -147,6 +162,16 @@ writes one line: the two numbers and the largest 3n+1 cycle length of any
 number between them, both included. The cycle length of n counts the terms
 of the sequence that starts at n, halves an even term, turns an odd term t
 into 3t + 1 and stops at the first 1. Numbers are held in 16 bits.")
+endif()
+
+# A stripped install drops the compiler's notes too, as Debian's own
+# packages do.
+if(installed_program AND CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                      \"${installed_program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 endif()
 
 # The source archive holds the tracked files, and the time stamp; which

@@ -51,6 +51,9 @@ file(WRITE "${stage}/${top}/SOURCE_DATE_EPOCH" "${CPACK_SOURCE_DATE_EPOCH}\n")
 file(CHMOD "${stage}/${top}/SOURCE_DATE_EPOCH" PERMISSIONS ${file_mode})
 file(CHMOD ${dirs} PERMISSIONS ${dir_mode})
 
+# Options the builder's environment would give tar and gzip.
+unset(ENV{TAR_OPTIONS})
+unset(ENV{GZIP})
 file(REMOVE "${archive}")
 execute_process(
   COMMAND "${CPACK_CYCLEMAX_TAR}" --create --format=gnu --sort=name --owner=root:0 --group=root:0

@@ -4,17 +4,21 @@
 # holds the files in name order, each with its mode and one time, the
 # build's, as UTC (the zip format has no time zone), and nothing else.
 list(GET CPACK_PACKAGE_FILES 0 zip_file)
+# cpack goes on after a failed script: no package is better than CPack's.
+file(REMOVE "${zip_file}")
+# The files are in a folder named as the zip, which they keep in it.
+get_filename_component(stage "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
 if(NOT CPACK_CYCLEMAX_ZIP)
   message(FATAL_ERROR "the Windows zip is made with zip, which was not found (Debian: zip)")
 endif()
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${CPACK_TEMPORARY_DIRECTORY}"
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${stage}"
      "${CPACK_TEMPORARY_DIRECTORY}/*")
 list(SORT files)
 foreach(file IN LISTS files)
   execute_process(COMMAND touch -h -d "@${CPACK_SOURCE_DATE_EPOCH}" "${file}"
-                  WORKING_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
+                  WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-file(REMOVE "${zip_file}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
+# zip takes options from the environment too.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=ZIPOPT TZ=UTC0
                         "${CPACK_CYCLEMAX_ZIP}" -q -X -D -9 "${zip_file}" -- ${files}
-                WORKING_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
+                WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
