@@ -60,5 +60,23 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_CYCLEMAX_CROSS_LIBRARIES)
   # libc6:arm64 and libc6-arm64-cross are libc6 on the target.
   string(REGEX REPLACE ":[a-z0-9]+( |,|$)" "\\1" depends "${CMAKE_MATCH_1}")
   string(REGEX REPLACE "-[a-z0-9]+-cross( |,|$)" "\\1" depends "${depends}")
+  # The cross C libraries have a shlibs file but no symbols file, so the scan
+  # gives their own version, newer than the program needs: the lowest C
+  # library that serves is the newest GLIBC_ symbol version the program asks
+  # for.
+  execute_process(COMMAND "${CPACK_CYCLEMAX_READELF}" --version-info --wide "${CPACK_CYCLEMAX_CROSS_PROGRAM}"
+                  OUTPUT_VARIABLE version_info RESULT_VARIABLE rc)
+  string(REGEX MATCHALL "Name: GLIBC_[0-9.]+" needed "${version_info}")
+  if(NOT rc EQUAL 0 OR needed STREQUAL "")
+    message(FATAL_ERROR "readelf tells no GLIBC_ symbol version the program needs")
+  endif()
+  set(newest 0)
+  foreach(name IN LISTS needed)
+    string(REPLACE "Name: GLIBC_" "" version "${name}")
+    if(version VERSION_GREATER newest)
+      set(newest "${version}")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "(^|, )libc6 \\(>= [^)]+\\)" "\\1libc6 (>= ${newest})" depends "${depends}")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
 endif()

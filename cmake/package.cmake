@@ -149,6 +149,7 @@ elseif(NOT WIN32)
     # package is made (cmake/cpack_project.cmake) and given the target's.
     set(CPACK_CYCLEMAX_CROSS_LIBRARIES "${CMAKE_FIND_ROOT_PATH}/lib")
     set(CPACK_CYCLEMAX_CROSS_PROGRAM "${PROJECT_BINARY_DIR}/cyclemax")
+    set(CPACK_CYCLEMAX_READELF "${CMAKE_READELF}")
     set(CPACK_CYCLEMAX_CROSS_SCRATCH "${PROJECT_BINARY_DIR}/shlibdeps")
   endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

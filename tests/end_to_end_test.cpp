@@ -739,7 +739,7 @@ std::string expected_help() {
       "Either option may be cut short while it stays unambiguous: --h, --vers.",
       "",
       "Full documentation: man cyclemax, and README.md.gz in the folder",
-      "  "s + CYCLEMAX_DOC_DIR,
+      "  "s + program_doc_dir(CYCLEMAX_DOC_DIR),
   });
 }
 

@@ -157,6 +157,11 @@ std::vector<std::string> program_runner() {
   return {CYCLEMAX_EMULATOR};
 }
 
+std::string program_doc_dir(const char* this_build) {
+  const char* chosen = std::getenv("CYCLEMAX_PROGRAM_DOC_DIR");
+  return chosen != nullptr && *chosen != '\0' ? chosen : this_build;
+}
+
 bool under_wine() { return variable_set("CYCLEMAX_WINE"); }
 
 std::vector<std::string> program_command(const std::vector<std::string>& arguments) {

@@ -61,6 +61,10 @@ void prepare_test_process();
 // programs need, when they are built for another machine.
 std::vector<std::string> program_runner();
 
+// The folder the program under test names for its README: `this_build`'s,
+// unless CYCLEMAX_PROGRAM_DOC_DIR names the one another build was made for.
+std::string program_doc_dir(const char* this_build);
+
 // The program under test is a Windows build under Wine (CYCLEMAX_WINE set),
 // whose system answers some things its own way.
 bool under_wine();

@@ -239,8 +239,8 @@ TEST(Terminal, OneEndOfFileKeyEndsTheInput) {
 // read, and leaves a typed line on it. Not run under Wine, whose console
 // emulation is the program's terminal there.
 TEST(Terminal, HelpAndVersionEndWithoutReading) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"--help", "  " CYCLEMAX_DOC_DIR "\n"},
+  const std::pair<std::string, std::string> cases[] = {
+      {"--help", "  " + program_doc_dir(CYCLEMAX_DOC_DIR) + "\n"},
       {"--version", "License: MIT.\n"},
   };
   for (const auto& [option, last_line] : cases) {
