@@ -41,11 +41,3 @@ expect_lintian_clean() {
     fail "lintian reports more than the notes kept"
   fi
 }
-
-# expect_no_executable_stack PROGRAM: its stack is not executable.
-expect_no_executable_stack() {
-  local headers
-  headers=$(LC_ALL=C readelf --program-headers --wide "$1") || fail "readelf cannot read $1"
-  grep -q -E '^ +GNU_STACK( +0x[0-9a-f]+){5} +RW +0x' <<<"$headers" ||
-    fail "$1 has no GNU_STACK header, or an executable stack: $(grep GNU_STACK <<<"$headers")"
-}
