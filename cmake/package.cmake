@@ -12,7 +12,7 @@ endif()
 set(COPYRIGHT_LINE "Copyright (c) ${CMAKE_MATCH_1}")
 set(COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
 # --version tells it too.
-target_compile_definitions(cyclemax PRIVATE $<$<COMPILE_LANGUAGE:CXX>:CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}">)
+target_compile_definitions(cyclemax PRIVATE CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}")
 
 set(CPACK_PACKAGE_NAME cyclemax)
 set(CPACK_PACKAGE_VENDOR "The cyclemax authors")
@@ -34,7 +34,11 @@ if(WIN32)
   # CR LF, the manual as text written for Windows, a sample to try, nothing
   # that needs a Unix tool to read.
   configure_file(packaging/cyclemax.rc.in cyclemax.rc @ONLY)
-  target_sources(cyclemax PRIVATE "${PROJECT_BINARY_DIR}/cyclemax.rc")
+  # Compiled on its own, without the program's definitions and include
+  # folders: windres splits its preprocessor's command line at spaces
+  # (cmake/i686-w64-mingw32.cmake), and the script needs none of them.
+  add_library(cyclemax_resource OBJECT "${PROJECT_BINARY_DIR}/cyclemax.rc")
+  target_sources(cyclemax PRIVATE $<TARGET_OBJECTS:cyclemax_resource>)
   math(EXPR WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
   configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
