@@ -6,7 +6,6 @@
 #include "textio/error_stop.h"
 
 namespace cyclemax {
-
 void run_queries(StandardStreams& streams) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
@@ -17,6 +16,10 @@ void run_queries(StandardStreams& streams) {
     std::int16_t first = first_read.value;
     std::int16_t second = second_read.value;
     check_io(streams, Location::read_statement);
+    // The first of each kind shows before the pair's answer.
+    if (in.warnings.untold != 0) {
+      tell_warnings(streams);
+    }
 
     // The pair goes out before the work, so a console shows it at once.
     out.write(first_read, ' ', second_read);
@@ -28,6 +31,7 @@ void run_queries(StandardStreams& streams) {
       second = first;
       first = low;
     }
+
     const std::int16_t max = kCycleTable.largest_cycle_length(first, second);
 
     out.write_line(' ', max);
@@ -36,6 +40,7 @@ void run_queries(StandardStreams& streams) {
   // The end test takes no check of its own, but a read that failed there
   // must not pass for the end of the input.
   check_io(streams, Location::end_test);
+  tell_warning_counts(streams);
 }
 
 }  // namespace cyclemax
