@@ -21,10 +21,10 @@
 #include "fake_platform.h"
 #include "queries/query_loop.h"
 #include "reference.h"
-#include "told_warnings.h"
 #include "textio/error_stop.h"
 #include "textio/standard_streams.h"
 #include "textio/text_input.h"
+#include "told_warnings.h"
 
 namespace cyclemax::fuzzing {
 namespace {

@@ -301,7 +301,8 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
     const LoopRun run = run_loop(c.reads, c.output, c.console);
     EXPECT_NE(run.status, -1) << c.name;
     const std::string said_line = said(c.diagnostic);
-    const std::string errors = testing::check_told_warnings(fake::bytes_read(), run.errors, "\n").rest;
+    const std::string errors =
+        testing::check_told_warnings(fake::bytes_read(), run.errors, "\n").rest;
     EXPECT_TRUE(errors.ends_with(said_line)) << c.name << "\n" << run.errors;
     // After the report, if that could not be written; nothing else but
     // warnings.

@@ -417,11 +417,17 @@ TEST(TextInput, HeldNumbersKeepOnlyTokensThatAreTheirText) {
   };
   const Case cases[] = {
       // A pair with a number below 1 goes the way that notes its range.
-      {"32767 -32768\n", false, false}, {"1 -1\n", false, false}, {"32767 1\n", true, true},
-      {"\t12 \t34\n", true, true},      {"9999 10000\n", true, true},
-      {"32768 -32769\n", false, false}, {"65535 65536\n", false, false},
-      {"007 +5\n", false, false},       {"-0 +0\n", false, false},
-      {"-007 00\n", false, false},      {"4294967295 -2147483648\n", false, false},
+      {"32767 -32768\n", false, false},
+      {"1 -1\n", false, false},
+      {"32767 1\n", true, true},
+      {"\t12 \t34\n", true, true},
+      {"9999 10000\n", true, true},
+      {"32768 -32769\n", false, false},
+      {"65535 65536\n", false, false},
+      {"007 +5\n", false, false},
+      {"-0 +0\n", false, false},
+      {"-007 00\n", false, false},
+      {"4294967295 -2147483648\n", false, false},
   };
   for (const Case& c : cases) {
     fake::reset();

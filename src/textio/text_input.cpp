@@ -275,8 +275,8 @@ std::int32_t TextInput::read_integer_at_any_byte() {
 void TextInput::note_if_held(std::string_view token, std::int32_t value, std::uint64_t line,
                              std::uint64_t column) {
   const auto held = static_cast<std::int16_t>(value);
-  warnings.note(Warnings::Kind::held, line, column, token,
-                static_cast<std::uint32_t>(token.size()), held);
+  warnings.note(Warnings::Kind::held, line, column, token, static_cast<std::uint32_t>(token.size()),
+                held);
 }
 
 void TextInput::note_below_one(std::int16_t first, std::int16_t second) {
