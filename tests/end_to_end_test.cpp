@@ -733,7 +733,12 @@ std::string expected_help() {
         "Exit status: 0 when the input ended normally. Otherwise a four-line report",
         "follows the answers on standard output, and the status is its number:",
         "106 a token that is not a number, or a number missing at the end (a blank",
-        "line after the last pair is one); 101 a failed write; others a failed read.",
+    "line after the last pair is one); 101 a failed write; others a failed read.",
+        "",
+        "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
+        "pair with one number and whitespace after it is paired with 0. Warnings,",
+        "where the input is taken as other than it reads, and the reason for a stop",
+        "go to standard error.",
         "",
         "  --help, /?  show this help and exit",
         "  --version   show the version and licence and exit",
@@ -757,7 +762,12 @@ std::string expected_help() {
       "Exit status: 0 when the input ended normally. Otherwise a four-line report",
       "follows the answers on standard output, and the status is its number:",
       "106 a token that is not a number, or a number missing at the end (a blank",
-      "line after the last pair is one); 101 a failed write; others a failed read.",
+    "line after the last pair is one); 101 a failed write; others a failed read.",
+      "",
+      "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
+      "pair with one number and whitespace after it is paired with 0. Warnings,",
+      "where the input is taken as other than it reads, and the reason for a stop",
+      "go to standard error.",
       "",
       "  --help     show this help and exit",
       "  --version  show the version and licence and exit",
@@ -835,6 +845,10 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
       {"101 a failed write;", "1 10\n", Source::file, Sink::full, "", 101},
       {"others a failed read.", "", Source::directory, Sink::pipe,
        expected_report(directory_input, kEndTest), directory_input},
+      {"Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1.", "65535 1\n",
+       Source::pipe, Sink::pipe, "-1 1 1\r\n", 0},
+      {"A last pair with one number and whitespace after it is paired with 0.", "1 10\n201\n",
+       Source::file, Sink::pipe, "1 10 20\r\n201 0 125\r\n", 0},
   };
   for (const Claim& c : claims) {
     EXPECT_NE(help.find(c.sentence), std::string::npos) << c.sentence;
@@ -842,6 +856,15 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
     EXPECT_EQ(run.output, c.output) << c.sentence;
     EXPECT_EQ(run.exit_status, c.status) << c.sentence;
   }
+  // The warnings and a stop's reason, on standard error only.
+  EXPECT_NE(help.find("Warnings, where the input is taken as other than it reads, and the reason "
+                      "for a stop go to standard error."),
+            std::string::npos);
+  const Outcome warned_run = run_cyclemax("1 10 x\n", Source::pipe);
+  EXPECT_EQ(warned_run.output, "1 10 20\r\n");
+  EXPECT_EQ(warned_run.errors,
+            user_text({"cyclemax: standard input:1:6: warning: 'x' after the pair's two numbers is "
+                       "dropped"}));
   // The note of an ignored argument, and the run as without it.
   EXPECT_NE(help.find("Other arguments are ignored, with a note on standard error"),
             std::string::npos);
