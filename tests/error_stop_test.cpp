@@ -360,13 +360,15 @@ TEST(ErrorStop, DiagnosticPlaceHoldsAtEverySplit) {
       expected = said("standard input:" + std::to_string(line) + ":" + std::to_string(column) +
                       ": '" + token + "' is not a number");
     }
-    // Each warning's place too, against the same count.
-    auto stop_line = [&](const LoopRun& run) {
+    // Each warning's place too, against the same count. (A lambda cannot
+    // take a structured binding.)
+    const std::string& input = text;
+    auto stop_line = [&input](const LoopRun& run) {
       const testing::ToldWarnings told =
           testing::check_told_warnings(fake::bytes_read(), run.errors, "\n");
-      EXPECT_EQ(told.fault, "") << text;
+      EXPECT_EQ(told.fault, "") << input;
       // All but the shortest drop text after a pair.
-      EXPECT_EQ(told.kinds.empty(), text == "1 2\r3") << text;
+      EXPECT_EQ(told.kinds.empty(), input == "1 2\r3") << input;
       return told.rest;
     };
     const LoopRun whole = run_loop(text);
