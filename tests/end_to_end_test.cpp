@@ -92,6 +92,10 @@ TEST_P(Answers, PairsGiveTheirLines) {
        "1 10 20\r\n"},
       {"small ranges", "1 10\n100 200\n201 210\n1 1\n22 22\n",
        "1 10 20\r\n100 200 125\r\n201 210 89\r\n1 1 1\r\n22 22 16\r\n"},
+      // Across the buffer's edge, to its end or to whitespace, a token of
+      // 255 characters is whole.
+      {"longest token to the end", "1 " + std::string(254, '0') + "7", "1 7 17\r\n"},
+      {"longest token to a line end", "1 " + std::string(254, '0') + "7\n", "1 7 17\r\n"},
       {"spacing after a pair", "1 10 \t \n22 22\t\r\n", "1 10 20\r\n22 22 16\r\n"},
       {"reversed pair keeps its order", "10 1\n", "10 1 20\r\n"},
       {"pair over two lines", "1\n10\n", "1 10 20\r\n"},

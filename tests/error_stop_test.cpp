@@ -280,6 +280,12 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
        {{"1 10\n"}, {"5"}},
        in + "2: the input ends where a number should follow",
        true},
+      // A number taken from whitespace at one end of the input, and more
+      // typed after it: the last pair's missing number is no blank line.
+      {"console: a number missing, then more typed",
+       {{"7\n"}, {""}, {"1 2\n"}, {"3"}},
+       in + "3: the input ends where a number should follow",
+       true},
       // The failure reported is the one described.
       {"read fails", {{"1 10\n"}, {"", 5}}, "standard input: fake error 5"},
       {"console read fails after a bad token",
