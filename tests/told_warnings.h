@@ -174,7 +174,7 @@ inline ToldWarnings check_told_warnings(std::string_view input, std::string_view
       if (cut) {
         after.remove_prefix(3);
       }
-      if (cut != (quoted->size() == 40) || quoted->size() > 40) {
+      if (quoted->size() > 40 || (cut && quoted->size() != 40)) {
         fail("a quote cut other than at 40 bytes", line);
       }
       std::size_t at = 0;
