@@ -6,6 +6,7 @@
 #include "textio/error_stop.h"
 
 namespace cyclemax {
+
 void run_queries(StandardStreams& streams) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
@@ -31,7 +32,6 @@ void run_queries(StandardStreams& streams) {
       second = first;
       first = low;
     }
-
     const std::int16_t max = kCycleTable.largest_cycle_length(first, second);
 
     out.write_line(' ', max);
