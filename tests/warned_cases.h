@@ -141,8 +141,10 @@ inline std::vector<WarnedCase> warned_cases() {
        said(in + "1:1: the input is UTF-16 text (it begins with a byte-order mark); save it as "
                  "plain UTF-8 or ANSI")},
       // Only at the start is a mark one.
-      {"a mark after the first token", "1 \xEF\xBB\xBF" "2\n", expected_report(106, kRead), 106,
-       said(in + "1:3: '\\xEF\\xBB\\xBF2' is not a number")},
+      {"a mark after the first token",
+       "1 \xEF\xBB\xBF"
+       "2\n",
+       expected_report(106, kRead), 106, said(in + "1:3: '\\xEF\\xBB\\xBF2' is not a number")},
       {"a mark later on",
        "1 10\n\xEF\xBB\xBF"
        "1 2\n",
