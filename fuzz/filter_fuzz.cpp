@@ -1,7 +1,9 @@
 // The whole filter on arbitrary input delivered in arbitrary chunks: it must
 // end, write only answer lines and at most one report, and stop with the
 // number the report names; a stop's line on standard error must point at a
-// token that is there in the input, or at the line the input ended on.
+// token that is there in the input, or at the line the input ended on; and
+// every warning must name a place that holds what it quotes, each kind told
+// once and counted once at most.
 //
 // Input layout: a first byte whose low bit makes the input a console, then
 // read scripts: 0xFF and a byte (a read failing with that number, 0 taken as
@@ -22,6 +24,7 @@
 #include "textio/error_stop.h"
 #include "textio/standard_streams.h"
 #include "textio/text_input.h"
+#include "told_warnings.h"
 
 namespace cyclemax::fuzzing {
 namespace {
@@ -122,48 +125,16 @@ void check_run(const Script& script, std::string_view output, std::uint32_t stat
   }
 }
 
-// The line and column of each byte, from the bytes alone.
-struct Place {
-  std::uint64_t line;
-  std::uint64_t column;
-};
-
-std::vector<Place> places(std::string_view bytes) {
-  std::vector<Place> found;
-  Place next{1, 1};
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    found.push_back(next);
-    // A CR LF ends its line at the LF: both are on the line they end.
-    const bool pair_start = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
-    if (bytes[at] == '\n' || (bytes[at] == '\r' && !pair_start)) {
-      next = {next.line + 1, 1};
-    } else {
-      ++next.column;
-    }
+void check_diagnostic(const Script& script, std::string_view all_errors, std::uint32_t status) {
+  const std::string& bytes = fake::bytes_read();
+  const testing::ToldWarnings told = testing::check_told_warnings(bytes, all_errors, "\n");
+  if (!told.fault.empty()) {
+    (void)std::fprintf(stderr, "%s\n", told.fault.c_str());
   }
-  return found;
-}
-
-// The token bytes a quoted text stands for.
-std::string unquoted(std::string_view shown) {
-  std::string bytes;
-  for (std::size_t at = 0; at < shown.size(); ++at) {
-    if (shown[at] == '\\') {
-      require(at + 3 < shown.size() && shown[at + 1] == 'x', "an escape is \\xNN");
-      bytes += static_cast<char>(std::stoi(std::string(shown.substr(at + 2, 2)), nullptr, 16));
-      at += 3;
-    } else {
-      require(shown[at] >= 0x20 && shown[at] <= 0x7E && shown[at] != '\'',
-              "only printable bytes are shown as they are");
-      bytes += shown[at];
-    }
-  }
-  return bytes;
-}
-
-void check_diagnostic(const Script& script, std::string_view errors, std::uint32_t status) {
+  require(told.fault.empty(), "every warning names a place that holds what it quotes");
+  std::string_view errors = told.rest;
   if (status == 0) {
-    require(errors.empty(), "a run that ends well says nothing");
+    require(errors.empty(), "a run that ends well says nothing but warnings");
     return;
   }
   require(errors.ends_with("\n") && errors.find('\n') == errors.size() - 1, "a stop says one line");
@@ -177,25 +148,46 @@ void check_diagnostic(const Script& script, std::string_view errors, std::uint32
     return;
   }
   require(status == kInvalidNumber, "only 106 names a place");
-  const std::string& bytes = fake::bytes_read();
-  const std::vector<Place> place = places(bytes);
+  const std::vector<testing::BytePlace> place = testing::byte_places(bytes);
   const std::size_t colon = errors.find(':', 1);
   require(errors.starts_with(":") && colon != std::string_view::npos, "a line number follows");
   const std::uint64_t line = std::stoull(std::string(errors.substr(1, colon - 1)));
   errors.remove_prefix(colon);
-  if (errors == ": the input ends where a number should follow") {
+  if (errors == ": the input ends where a number should follow" ||
+      errors == ": the input ends with a blank line, where a pair should begin") {
     const std::uint64_t last = place.empty() ? 1 : place.back().line;
     require(line == last, "the input ended on the line named");
+    return;
+  }
+  if (errors.ends_with("byte-order mark; save it without one (as plain UTF-8 or ANSI)")) {
+    require(line == 1 && errors.starts_with(":1: ") && bytes.starts_with("\xEF\xBB\xBF"),
+            "a UTF-8 mark begins the input");
+    return;
+  }
+  if (errors.ends_with("(it begins with a byte-order mark); save it as plain UTF-8 or ANSI")) {
+    require(line == 1 && errors.starts_with(":1: ") &&
+                (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")),
+            "a UTF-16 mark begins the input");
     return;
   }
   const std::size_t quote = errors.find(": '");
   const std::size_t end_quote = errors.rfind('\'');
   require(quote != std::string_view::npos && end_quote > quote + 2, "a quoted token follows");
   const std::uint64_t column = std::stoull(std::string(errors.substr(1, quote - 1)));
-  const std::string token = unquoted(errors.substr(quote + 3, end_quote - quote - 3));
-  const std::string_view rest = errors.substr(end_quote + 1);
-  const bool cut = rest == "... is not a number";
-  require(cut || rest == " is not a number", "the message ends as it should");
+  const std::optional<std::string> shown =
+      testing::unquote(errors.substr(quote + 3, end_quote - quote - 3));
+  require(shown.has_value(), "the token is quoted as it should");
+  const std::string& token = *shown;
+  std::string_view rest = errors.substr(end_quote + 1);
+  const bool cut = rest.starts_with("...");
+  if (cut) {
+    rest.remove_prefix(3);
+  }
+  const bool beyond = rest == " is out of range";
+  require(beyond || rest == " is not a number", "the message ends as it should");
+  // Out of range only where the token is a number of its syntax.
+  require(cut || beyond == testing::token_value(token).has_value(),
+          "a number beyond its range is told apart from a token that is none");
   require(cut ? token.size() == 40 : token.size() <= 255 && !token.empty(), "the token's size");
   std::size_t at = 0;
   while (at < place.size() &&

@@ -45,6 +45,11 @@ constexpr std::string_view kHelp[] = {
     "106 a token that is not a number, or a number missing at the end (a blank",
     "line after the last pair is one); 101 a failed write; others a failed read.",
     "",
+    "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
+    "pair with one number and whitespace after it is paired with 0. Warnings,",
+    "where the input is taken as other than it reads, and the reason for a stop",
+    "go to standard error.",
+    "",
 #ifdef _WIN32
     "  --help, /?  show this help and exit",
     "  --version   show the version and licence and exit",

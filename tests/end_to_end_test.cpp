@@ -22,6 +22,7 @@
 #include "expected_report.h"
 #include "reference.h"
 #include "run_binary.h"
+#include "warned_cases.h"
 
 namespace cyclemax::testing {
 namespace {
@@ -91,28 +92,22 @@ TEST_P(Answers, PairsGiveTheirLines) {
        "1 10 20\r\n"},
       {"small ranges", "1 10\n100 200\n201 210\n1 1\n22 22\n",
        "1 10 20\r\n100 200 125\r\n201 210 89\r\n1 1 1\r\n22 22 16\r\n"},
+      // Across the buffer's edge, to its end or to whitespace, a token of
+      // 255 characters is whole.
+      {"longest token to the end", "1 " + std::string(254, '0') + "7", "1 7 17\r\n"},
+      {"longest token to a line end", "1 " + std::string(254, '0') + "7\n", "1 7 17\r\n"},
+      {"spacing after a pair", "1 10 \t \n22 22\t\r\n", "1 10 20\r\n22 22 16\r\n"},
       {"reversed pair keeps its order", "10 1\n", "10 1 20\r\n"},
       {"pair over two lines", "1\n10\n", "1 10 20\r\n"},
-      {"junk after the second number", "1 10 7 8 x\n", "1 10 20\r\n"},
-      // Only where a pair starts is 0x1A the end; NUL is never whitespace.
-      {"end marks later on a line",
-       "1 10 \x1A\n2 3 \x1A"
-       "7\n"
-       "22 22\n",
-       "1 10 20\r\n2 3 8\r\n22 22 16\r\n"},
-      {"NUL bytes later on a line", "1 10 \0\n2 3 x\0y\n"s, "1 10 20\r\n2 3 8\r\n"},
       {"no line end at the end", "1 10", "1 10 20\r\n"},
       {"every line end", "1 10\r100 200\r\n201 210\n22 22",
        "1 10 20\r\n100 200 125\r\n201 210 89\r\n22 22 16\r\n"},
       {"tabs and spaces", "\t 1 \t 10 \t\n", "1 10 20\r\n"},
       {"other bases", "$A &1\n%101 +$1F\n", "10 1 20\r\n5 31 112\r\n"},
-      {"held in 16 bits", "65535 5\n65536 10\n32768 -32768\n-2147483648 2147483647\n",
-       "-1 5 8\r\n0 10 20\r\n-32768 -32768 1\r\n0 -1 1\r\n"},
-      // Whitespace that runs into the end reads as 0 without a failure.
-      {"second number only whitespace away from the end", "1\n", "1 0 1\r\n"},
-      {"zero and negatives", "0 10\n-5 -1\n0 0\n", "0 10 20\r\n-5 -1 1\r\n0 0 1\r\n"},
-      {"wide ranges", "900 1000\n1 10000\n1 32767\n-32768 32767\n26623 26623\n",
-       "900 1000 174\r\n1 10000 262\r\n1 32767 308\r\n-32768 32767 308\r\n26623 26623 308\r\n"},
+      {"wide ranges", "900 1000\n1 10000\n1 32767\n26623 26623\n",
+       "900 1000 174\r\n1 10000 262\r\n1 32767 308\r\n26623 26623 308\r\n"},
+      {"numbers that are their value however written", "+7 007\n$1F %101\n&17 +0001\n",
+       "7 7 17\r\n31 5 112\r\n15 1 20\r\n"},
   };
   for (const AnswerCase& c : cases) {
     const Outcome run = run_cyclemax(c.input, GetParam());
@@ -141,6 +136,36 @@ TEST_P(Answers, ManyPairsAcrossBufferBoundaries) {
 INSTANTIATE_TEST_SUITE_P(Input, Answers,
                          ::testing::Values(Source::file, Source::pipe, Source::socket),
                          [](const auto& info) { return std::string(source_name(info.param)); });
+
+class Warnings : public ::testing::TestWithParam<Source> {};
+
+TEST_P(Warnings, TellEachKindWhereItIsMetThenCountTheRest) {
+  for (const warned::WarnedCase& c : warned::warned_cases()) {
+    const Outcome run = run_cyclemax(c.input, GetParam());
+    expect_same_bytes(run.output, c.output);
+    EXPECT_EQ(run.exit_status, c.status) << c.name;
+    EXPECT_EQ(run.errors, c.errors) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Warnings, ::testing::Values(Source::file, Source::pipe),
+                         [](const auto& info) { return std::string(source_name(info.param)); });
+
+// Where standard output fails, the warnings met before stand; the stop adds
+// its lines, the note of the failed write last, unless the reader has gone.
+TEST(EndToEnd, WarningsBesideAFailedWrite) {
+  const std::string full_text = under_wine() ? "Disk full" : "No space left on device";
+  const std::string first_warnings =
+      warned::held("1:1", "100000", "-31072") + warned::below_one("1", "-31072", "-31072");
+  Outcome run = run_cyclemax("100000 100000\n", Source::file, Sink::full);
+  EXPECT_EQ(run.exit_status, 101);
+  EXPECT_EQ(run.errors, first_warnings + expected_report(101, kEcho) +
+                            warned::counted("1 more number was held in 16 bits") +
+                            said("standard output: " + full_text));
+  run = run_cyclemax("100000 100000\n", Source::file, Sink::broken_pipe);
+  EXPECT_EQ(run.exit_status, 101);
+  EXPECT_EQ(run.errors, first_warnings);
+}
 
 TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
   struct Case {
@@ -184,13 +209,14 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       {"bad number", "1 10\n1 x\n", Source::pipe, Sink::pipe,
        "1 10 20\r\n" + expected_report(106, kRead), 106, said(in + "2:3: 'x' is not a number")},
       {"empty line after the last pair", "1 10\n\n", Source::file, Sink::pipe,
-       "1 10 20\r\n" + expected_report(106, kRead), 106, said(in + "2" + ends)},
+       "1 10 20\r\n" + expected_report(106, kRead), 106,
+       said(in + "2: the input ends with a blank line, where a pair should begin")},
       {"second number missing", "1", Source::file, Sink::pipe, expected_report(106, kRead), 106,
        said(in + "1" + ends)},
       {"second number missing on a later line", "1 10\r\n\r\n5", Source::pipe, Sink::pipe,
        "1 10 20\r\n" + expected_report(106, kRead), 106, said(in + "3" + ends)},
       {"decimal beyond 32 bits", "1 2147483648\n", Source::file, Sink::pipe,
-       expected_report(106, kRead), 106, said(in + "1:3: '2147483648' is not a number")},
+       expected_report(106, kRead), 106, said(in + "1:3: '2147483648' is out of range")},
       // 0x1A and NUL are bytes of a token like any other but whitespace.
       {"end mark right after the second number", "1 10\x1A\n2 3\n", Source::pipe, Sink::pipe,
        expected_report(106, kRead), 106, said(in + "1:3: '10\\x1A' is not a number")},
@@ -260,7 +286,10 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       // statement whose line it cut; nothing of that pair is echoed. Wine
       // fails the first read of a hung-up terminal and drops what it held.
       {"terminal hangs up in the rest of a line", "1 2 junk", Source::hung_up_terminal, Sink::pipe,
-       expected_report(161, kRead), 161, said("standard input: Input/output error"), false},
+       expected_report(161, kRead), 161,
+       said("standard input:1:5: warning: 'junk' after the pair's two numbers is dropped") +
+           said("standard input: Input/output error"),
+       false},
       {"terminal hangs up after a bad number", "1 x", Source::hung_up_terminal, Sink::pipe,
        expected_report(161, kRead), 161, said("standard input: Input/output error"), false},
       {"terminal hangs up after a whole line", "1 2\n", Source::hung_up_terminal, Sink::pipe,
@@ -710,6 +739,11 @@ std::string expected_help() {
         "106 a token that is not a number, or a number missing at the end (a blank",
         "line after the last pair is one); 101 a failed write; others a failed read.",
         "",
+        "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
+        "pair with one number and whitespace after it is paired with 0. Warnings,",
+        "where the input is taken as other than it reads, and the reason for a stop",
+        "go to standard error.",
+        "",
         "  --help, /?  show this help and exit",
         "  --version   show the version and licence and exit",
         "Either option may be cut short while it stays unambiguous: --h, --vers.",
@@ -733,6 +767,11 @@ std::string expected_help() {
       "follows the answers on standard output, and the status is its number:",
       "106 a token that is not a number, or a number missing at the end (a blank",
       "line after the last pair is one); 101 a failed write; others a failed read.",
+      "",
+      "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
+      "pair with one number and whitespace after it is paired with 0. Warnings,",
+      "where the input is taken as other than it reads, and the reason for a stop",
+      "go to standard error.",
       "",
       "  --help     show this help and exit",
       "  --version  show the version and licence and exit",
@@ -810,6 +849,10 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
       {"101 a failed write;", "1 10\n", Source::file, Sink::full, "", 101},
       {"others a failed read.", "", Source::directory, Sink::pipe,
        expected_report(directory_input, kEndTest), directory_input},
+      {"Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1.", "65535 1\n",
+       Source::pipe, Sink::pipe, "-1 1 1\r\n", 0},
+      {"A last pair with one number and whitespace after it is paired with 0.", "1 10\n201\n",
+       Source::file, Sink::pipe, "1 10 20\r\n201 0 125\r\n", 0},
   };
   for (const Claim& c : claims) {
     EXPECT_NE(help.find(c.sentence), std::string::npos) << c.sentence;
@@ -817,6 +860,15 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
     EXPECT_EQ(run.output, c.output) << c.sentence;
     EXPECT_EQ(run.exit_status, c.status) << c.sentence;
   }
+  // The warnings and a stop's reason, on standard error only.
+  EXPECT_NE(help.find("Warnings, where the input is taken as other than it reads, and the reason "
+                      "for a stop go to standard error."),
+            std::string::npos);
+  const Outcome warned_run = run_cyclemax("1 10 x\n", Source::pipe);
+  EXPECT_EQ(warned_run.output, "1 10 20\r\n");
+  EXPECT_EQ(warned_run.errors,
+            user_text({"cyclemax: standard input:1:6: warning: 'x' after the pair's two numbers is "
+                       "dropped"}));
   // The note of an ignored argument, and the run as without it.
   EXPECT_NE(help.find("Other arguments are ignored, with a note on standard error"),
             std::string::npos);

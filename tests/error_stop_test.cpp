@@ -11,6 +11,7 @@
 #include "fake_platform.h"
 #include "queries/query_loop.h"
 #include "textio/standard_streams.h"
+#include "told_warnings.h"
 
 namespace cyclemax {
 namespace {
@@ -221,7 +222,7 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"LF starts a refill", {{pad_to_255("1 2") + " \nx 5\n"}}, in + "2:1: 'x' is not a number"},
       {"long line across refills, then a short one",
        {{"1 " + std::string(700, '7') + "\n8\n9 x\n"}},
-       in + "1:3: '" + std::string(40, '7') + "'... is not a number"},
+       in + "1:3: '" + std::string(40, '7') + "'... is out of range"},
       // A console hands over one read per refill.
       {"console: token in a later read",
        {{"1 10\n"}, {"5 "}, {"x\n"}},
@@ -262,22 +263,28 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
        in + "2: the input ends where a number should follow"},
       {"input ends after an empty line",
        {{"1 10\n\n"}},
-       in + "2: the input ends where a number should follow"},
+       in + "2: the input ends with a blank line, where a pair should begin"},
       {"input ends after CR LF lines",
        {{"1 10\r\n\r\n"}},
-       in + "2: the input ends where a number should follow"},
+       in + "2: the input ends with a blank line, where a pair should begin"},
       {"input ends after CR lines",
        {{"1 10\r\r"}},
-       in + "2: the input ends where a number should follow"},
+       in + "2: the input ends with a blank line, where a pair should begin"},
       {"input ends in whitespace",
        {{"1 10\n \t"}},
-       in + "2: the input ends where a number should follow"},
+       in + "2: the input ends with a blank line, where a pair should begin"},
       {"input ends after a refill",
        {{pad_to_255("1 2") + "\r\n"}, {"\n"}},
-       in + "2: the input ends where a number should follow"},
+       in + "2: the input ends with a blank line, where a pair should begin"},
       {"console input ends",
        {{"1 10\n"}, {"5"}},
        in + "2: the input ends where a number should follow",
+       true},
+      // A number taken from whitespace at one end of the input, and more
+      // typed after it: the last pair's missing number is no blank line.
+      {"console: a number missing, then more typed",
+       {{"7\n"}, {""}, {"1 2\n"}, {"3"}},
+       in + "3: the input ends where a number should follow",
        true},
       // The failure reported is the one described.
       {"read fails", {{"1 10\n"}, {"", 5}}, "standard input: fake error 5"},
@@ -300,9 +307,12 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
     const LoopRun run = run_loop(c.reads, c.output, c.console);
     EXPECT_NE(run.status, -1) << c.name;
     const std::string said_line = said(c.diagnostic);
-    EXPECT_TRUE(run.errors.ends_with(said_line)) << c.name << "\n" << run.errors;
-    // After the report, if that could not be written; nothing else.
-    const std::string report = run.errors.substr(0, run.errors.size() - said_line.size());
+    const std::string errors =
+        testing::check_told_warnings(fake::bytes_read(), run.errors, "\n").rest;
+    EXPECT_TRUE(errors.ends_with(said_line)) << c.name << "\n" << run.errors;
+    // After the report, if that could not be written; nothing else but
+    // warnings.
+    const std::string report = errors.substr(0, errors.size() - said_line.size());
     EXPECT_TRUE(report.empty() || report.starts_with("Runtime error ")) << c.name;
     EXPECT_EQ(report.empty(), run.output.ends_with("\r\n\r\n")) << c.name;
   }
@@ -346,19 +356,34 @@ TEST(ErrorStop, DiagnosticPlaceHoldsAtEverySplit) {
     if (bad == std::string::npos) {
       // The line holding the last byte: a final line end belongs to it.
       const bool ends_a_line = text.back() == '\n' || text.back() == '\r';
+      // Whitespace after the last line skip reads as a pair begun in a
+      // blank line.
+      const bool blank = text.find_last_not_of(" \t\r\n") < text.find_last_of("\r\n");
       expected = said("standard input:" + std::to_string(ends_a_line ? line - 1 : line) +
-                      ": the input ends where a number should follow");
+                      (blank ? ": the input ends with a blank line, where a pair should begin"
+                             : ": the input ends where a number should follow"));
     } else {
       expected = said("standard input:" + std::to_string(line) + ":" + std::to_string(column) +
                       ": '" + token + "' is not a number");
     }
+    // Each warning's place too, against the same count. (A lambda cannot
+    // take a structured binding.)
+    const std::string& input = text;
+    auto stop_line = [&input](const LoopRun& run) {
+      const testing::ToldWarnings told =
+          testing::check_told_warnings(fake::bytes_read(), run.errors, "\n");
+      EXPECT_EQ(told.fault, "") << input;
+      // All but the shortest drop text after a pair.
+      EXPECT_EQ(told.kinds.empty(), input == "1 2\r3") << input;
+      return told.rest;
+    };
     const LoopRun whole = run_loop(text);
     EXPECT_EQ(whole.status, 106) << text;
-    EXPECT_EQ(whole.errors, expected) << text;
+    EXPECT_EQ(stop_line(whole), expected) << text;
     for (std::size_t split = 1; split < text.size(); ++split) {
       const std::vector<fake::Read> reads = {{text.substr(0, split)}, {text.substr(split)}};
       for (const bool console : {false, true}) {
-        EXPECT_EQ(run_loop(reads, {}, console).errors, expected)
+        EXPECT_EQ(stop_line(run_loop(reads, {}, console)), expected)
             << (console ? "console, " : "pipe, ") << "split after " << split << " of " << text;
       }
     }

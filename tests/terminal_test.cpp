@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run_binary.h"
+#include "warned_cases.h"
 
 namespace cyclemax::testing {
 namespace {
@@ -219,6 +220,79 @@ TEST(Terminal, BadNumberIsPlaced) {
   EXPECT_EQ(program.read_until(diagnostic),
             "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n\r\n" + diagnostic);
   EXPECT_EQ(program.wait_for_exit(), 106);
+}
+
+// The first warning of each kind shows on the terminal beside its answer,
+// before it, while the input is still open; a later one of a kind is only
+// counted, and the counts come when the input ends. Not run under Wine,
+// whose console emulation has standard error apart.
+TEST(Terminal, FirstWarningShowsBesideItsAnswer) {
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start({}, true));
+  const std::string in = "cyclemax: standard input:";
+  program.type("1 100000\r");
+  const std::string first = in +
+                            "1:3: warning: '100000' is held as -31072: numbers are held in 16 "
+                            "bits, -32768 to 32767\n" +
+                            in +
+                            "1: warning: the range -31072 to 1 reaches below 1; numbers below 1 "
+                            "add nothing to its answer\n"
+                            "1 -31072 1\r\n";
+  EXPECT_EQ(program.read_until(first), first);
+  ASSERT_TRUE(program.running()) << "the program ended while input was open";
+  program.type("2 70000\r");
+  EXPECT_EQ(program.read_until("2 4464 238\r\n"), "2 4464 238\r\n");
+  program.type("1 10 junk\r");
+  const std::string dropped =
+      in + "3:6: warning: 'junk' after the pair's two numbers is dropped\n1 10 20\r\n";
+  EXPECT_EQ(program.read_until(dropped), dropped);
+  program.type(std::string(1, program.end_of_file_key()));
+  const std::string counts = "cyclemax: warning: 1 more number was held in 16 bits\n";
+  EXPECT_EQ(program.read_until(counts), counts);
+  EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// The table of warned inputs typed on a terminal, a line at a time: the
+// same answers, status and lines on standard error. The terminal shows both
+// streams as they come; answers end with CR LF, the other lines with LF
+// alone, which tells them apart. Rows a terminal cannot take as typed (a
+// CR, control bytes, very many lines) and stops are left out.
+TEST(Terminal, WarnedInputsTypedGiveTheSameLines) {
+  int typed = 0;
+  for (const warned::WarnedCase& c : warned::warned_cases()) {
+    if (c.status != 0 || c.input.size() > 2000 ||
+        c.input.find_first_of("\r\x01\x7F") != std::string::npos) {
+      continue;
+    }
+    ++typed;
+    ProgramOnTerminal program;
+    ASSERT_TRUE(program.start({}, true));
+    std::string keys = c.input;
+    for (char& key : keys) {
+      key = key == '\n' ? '\r' : key;
+    }
+    program.type(keys);
+    // A last line without Enter takes the key twice: once to hand it over.
+    program.type(std::string(keys.ends_with('\r') ? 1 : 2, program.end_of_file_key()));
+    // What comes last: the counts, when there are any, else the answers.
+    const std::size_t counts = c.errors.find("cyclemax: warning: ");
+    const std::string last = counts != std::string::npos
+                                 ? c.errors.substr(counts)
+                                 : c.output.substr(c.output.rfind("\r\n", c.output.size() - 3) + 2);
+    const std::string shown = program.read_until(last);
+    std::string output;
+    std::string errors;
+    for (std::size_t at = 0; at < shown.size();) {
+      const std::size_t end = shown.find('\n', at);
+      const std::string line = shown.substr(at, end == std::string::npos ? end : end + 1 - at);
+      (line.ends_with("\r\n") ? output : errors) += line;
+      at = end == std::string::npos ? shown.size() : end + 1;
+    }
+    EXPECT_EQ(output, c.output) << c.name;
+    EXPECT_EQ(errors, c.errors) << c.name;
+    EXPECT_EQ(program.wait_for_exit(), 0) << c.name;
+  }
+  EXPECT_GE(typed, 6);
 }
 
 // Not run under Wine: its console has no end-of-file key and passes the

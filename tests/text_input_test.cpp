@@ -206,6 +206,21 @@ void note_place(std::vector<int>& results, const TextInput& in) {
                                  static_cast<int>(in.lines.last_line(in.position))});
 }
 
+// What the warnings hold so far: how many of each kind, and where the first
+// of each was, with what it kept.
+void note_warnings(std::vector<int>& results, const TextInput& in) {
+  for (std::size_t kind = 0; kind < Warnings::kKinds; ++kind) {
+    const Warnings::First& first = in.warnings.first[kind];
+    results.insert(results.end(),
+                   {static_cast<int>(in.warnings.counts[kind]), static_cast<int>(first.line),
+                    static_cast<int>(first.column), static_cast<int>(first.text_length),
+                    first.values[0], first.values[1]});
+    const std::string_view kept(first.text,
+                                std::min<std::uint32_t>(first.text_length, Warnings::kShownText));
+    results.insert(results.end(), kept.begin(), kept.end());
+  }
+}
+
 Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_at_a_time) {
   fake::reset();
   fake::script_input(reads, console);
@@ -269,6 +284,7 @@ Observed observe_statements(const std::vector<fake::Read>& reads, bool console, 
       take_read(first, in.read_integer_at_any_byte());
       take_read(second, in.read_integer_at_any_byte());
       in.skip_line();
+      in.note_range(first, second);
     } else {
       in.read_line(first, second);
     }
@@ -276,6 +292,7 @@ Observed observe_statements(const std::vector<fake::Read>& reads, bool console, 
     check_text(second);
     seen.results.insert(seen.results.end(), {held(first), held(second)});
     note_place(seen.results, in);
+    note_warnings(seen.results, in);
   }
   seen.results.push_back(in.at_end() ? 1 : 0);
   seen.failure = result.number;
@@ -354,6 +371,11 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
       "1 2\n\r3 4\r\n",
       "1 2 3\r",
       "1 2\r",
+      // Warned: a number missing at the end, text dropped with spacing
+      // round it, a held number with text after it.
+      "7\n",
+      "1 2  junk  \t\n3 4\n",
+      "40000 1 x\n",
   };
 
   for (const std::string& text : texts) {
@@ -394,11 +416,18 @@ TEST(TextInput, HeldNumbersKeepOnlyTokensThatAreTheirText) {
     bool second_kept;
   };
   const Case cases[] = {
-      {"32767 -32768\n", true, true},   {"1 -1\n", true, true},
-      {"\t12 \t34\n", true, true},      {"9999 10000\n", true, true},
-      {"32768 -32769\n", false, false}, {"65535 65536\n", false, false},
-      {"007 +5\n", false, false},       {"-0 +0\n", false, false},
-      {"-007 00\n", false, false},      {"4294967295 -2147483648\n", false, false},
+      // A pair with a number below 1 goes the way that notes its range.
+      {"32767 -32768\n", false, false},
+      {"1 -1\n", false, false},
+      {"32767 1\n", true, true},
+      {"\t12 \t34\n", true, true},
+      {"9999 10000\n", true, true},
+      {"32768 -32769\n", false, false},
+      {"65535 65536\n", false, false},
+      {"007 +5\n", false, false},
+      {"-0 +0\n", false, false},
+      {"-007 00\n", false, false},
+      {"4294967295 -2147483648\n", false, false},
   };
   for (const Case& c : cases) {
     fake::reset();

@@ -17,6 +17,10 @@ void run_queries(StandardStreams& streams) {
     std::int16_t first = first_read.value;
     std::int16_t second = second_read.value;
     check_io(streams, Location::read_statement);
+    // The first of each kind shows before the pair's answer.
+    if (in.warnings.untold != 0) {
+      tell_warnings(streams);
+    }
 
     // The pair goes out before the work, so a console shows it at once.
     out.write(first_read, ' ', second_read);
@@ -36,6 +40,7 @@ void run_queries(StandardStreams& streams) {
   // The end test takes no check of its own, but a read that failed there
   // must not pass for the end of the input.
   check_io(streams, Location::end_test);
+  tell_warning_counts(streams);
 }
 
 }  // namespace cyclemax

@@ -1,6 +1,7 @@
 #include "textio/error_stop.h"
 
 #include "platform/platform.h"
+#include "textio/diagnostics.h"
 
 namespace cyclemax {
 namespace {
@@ -38,6 +39,15 @@ void check_io(StandardStreams& streams, Location location) {
   run_error(streams, streams.result.take(), location);
 }
 
+void tell_warnings(StandardStreams& streams) {
+  write_untold_warnings(streams.errors, streams.input.warnings);
+}
+
+void tell_warning_counts(StandardStreams& streams) {
+  write_untold_warnings(streams.errors, streams.input.warnings);
+  write_warning_counts(streams.errors, streams.input.warnings);
+}
+
 void run_error(StandardStreams& streams, std::uint16_t number, Location location) {
   const auto where = static_cast<std::uint32_t>(location);
   write_report(streams.report, number, where);
@@ -47,9 +57,13 @@ void run_error(StandardStreams& streams, std::uint16_t number, Location location
   if (!report_lost || !platform::reader_has_gone()) {
     // An earlier failure there, of a notice, must not silence this.
     streams.error_result = IoResult{};
+    // What the input noted before the stop comes first, and why the run
+    // stopped last, where a person looks for it.
+    write_untold_warnings(streams.errors, streams.input.warnings);
     if (report_lost) {
       write_report(streams.errors, number, where);
     }
+    write_warning_counts(streams.errors, streams.input.warnings);
     write_diagnostic(streams.errors, streams.note);
   }
   // The status stays the number reported, whatever became of the report.

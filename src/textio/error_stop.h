@@ -21,6 +21,13 @@ inline constexpr std::uint32_t kStartupReturnPoint = 0x00401100;
 // Stops the run if the statement just finished left a failure.
 void check_io(StandardStreams& streams, Location location);
 
+// Tells on standard error the first of each kind of warning the input has
+// noted and not yet told.
+void tell_warnings(StandardStreams& streams);
+
+// The input is done with: tells how many more of each kind there were.
+void tell_warning_counts(StandardStreams& streams);
+
 // Writes the report and ends the process with `number` as its status.
 [[noreturn]] void run_error(StandardStreams& streams, std::uint16_t number, Location location);
 

@@ -45,6 +45,47 @@ std::optional<std::int32_t> convert_short_decimal(std::string_view token) {
   return static_cast<std::int32_t>(negative ? 0U - sum : sum);
 }
 
+// A sign, a prefix and digits all of its base: a number, whether or not it
+// fits.
+bool is_well_formed(std::string_view token) {
+  std::size_t at = 0;
+  if (at < token.size() && (token[at] == '-' || token[at] == '+')) {
+    ++at;
+  }
+  int base = 10;
+  if (at < token.size() && (token[at] == '$' || token[at] == '&' || token[at] == '%')) {
+    base = token[at] == '$' ? 16 : token[at] == '&' ? 8 : 2;
+    ++at;
+  }
+  if (at == token.size()) {
+    return false;
+  }
+  for (; at < token.size(); ++at) {
+    const int digit = digit_value(token[at]);
+    if (digit < 0 || digit >= base) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Why a token at `first_byte` of the input is not a number, as far as a
+// person can be told more than that.
+FailureNote::Kind why_not_a_number(std::string_view token, bool first_byte) {
+  // Text saved with a byte-order mark shows it first, before any number.
+  if (first_byte) {
+    if (token.starts_with("\xEF\xBB\xBF")) {
+      return FailureNote::Kind::utf8_mark;
+    }
+    if (token.starts_with("\xFF\xFE") || token.starts_with("\xFE\xFF")) {
+      return FailureNote::Kind::utf16_mark;
+    }
+  }
+  return is_well_formed(token) ? FailureNote::Kind::out_of_range : FailureNote::Kind::bad_token;
+}
+
+bool fits_sixteen_bits(std::int32_t value) { return value >= -32768 && value <= 32767; }
+
 }  // namespace
 
 std::optional<std::int32_t> convert_integer(std::string_view token) {
@@ -110,6 +151,9 @@ void TextInput::bind(platform::Handle input, IoResult& failures) {
   position = 0;
   end = 0;
   lines = LineCount{};
+  warnings = Warnings{};
+  ran_out = false;
+  ran_out_line = 0;
 }
 
 void TextInput::refill() {
@@ -165,6 +209,9 @@ bool TextInput::read_integer_in_buffer(std::int32_t& value) {
       convert_integer(std::string_view(buffer + first, at - first));
   if (!converted) {
     record_bad_token(std::string_view(buffer + first, at - first));
+  } else if (!fits_sixteen_bits(*converted)) {
+    note_if_held(std::string_view(buffer + first, at - first), *converted, lines.line(),
+                 lines.column(first));
   }
   value = converted.value_or(0);
   return true;
@@ -191,6 +238,8 @@ std::int32_t TextInput::read_integer_at_any_byte() {
     if (exhausted()) {
       refill();
       if (exhausted()) {
+        ran_out = true;
+        ran_out_line = lines.last_line(position);
         return 0;
       }
     }
@@ -203,34 +252,111 @@ std::int32_t TextInput::read_integer_at_any_byte() {
       refill();
     }
   } while (!exhausted() && length < kMaxTokenLength && !is_whitespace(buffer[position]));
-  const std::optional<std::int32_t> value = convert_integer(std::string_view(token, length));
+  const std::string_view taken(token, length);
+  const std::optional<std::int32_t> value = convert_integer(taken);
   if (!value) {
-    record_bad_token(std::string_view(token, length));
+    record_bad_token(taken);
     return 0;
   }
+  // Where the token began: it holds no line end.
+  const std::uint64_t line = lines.line();
+  const std::uint64_t column = lines.column(position) - length;
+  // A token cut at its longest is told only when the cut part stands as a
+  // number; otherwise the stop tells of it.
+  if (length == kMaxTokenLength && !exhausted() && !is_whitespace(buffer[position])) {
+    warnings.note(Warnings::Kind::split_token, line, column, taken, length);
+  }
+  if (!fits_sixteen_bits(*value)) {
+    note_if_held(taken, *value, line, column);
+  }
   return *value;
+}
+
+void TextInput::note_if_held(std::string_view token, std::int32_t value, std::uint64_t line,
+                             std::uint64_t column) {
+  const auto held = static_cast<std::int16_t>(value);
+  warnings.note(Warnings::Kind::held, line, column, token, static_cast<std::uint32_t>(token.size()),
+                held);
+}
+
+void TextInput::note_below_one(std::int16_t first, std::int16_t second) {
+  warnings.note(Warnings::Kind::below_one, lines.last_line(position), 0, {}, 0,
+                std::min(first, second), std::max(first, second));
+}
+
+void TextInput::note_rest_in_buffer(std::uint32_t from, std::uint32_t to) {
+  while (from < to && kind_of(buffer[from]) == kSpacing) {
+    ++from;
+  }
+  if (from == to) {
+    return;
+  }
+  std::uint32_t last = to;
+  while (kind_of(buffer[last - 1]) == kSpacing) {
+    --last;
+  }
+  warnings.note(Warnings::Kind::rest_dropped, lines.line(), lines.column(from),
+                std::string_view(buffer + from, last - from), last - from);
 }
 
 void TextInput::record_bad_token(std::string_view token) const {
   // The token may have begun in the buffer before; it holds no line end, so
   // its place follows from where it ends.
   if (FailureNote* note = open_note(*result)) {
-    note->bad_token(lines.line(), lines.column(position) - token.size(), token);
+    const std::uint64_t column = lines.column(position) - token.size();
+    note->bad_token(lines.line(), column, token,
+                    why_not_a_number(token, lines.line() == 1 && column == 1));
   }
   result->record(kInvalidNumber);
 }
 
 void TextInput::record_input_ended() const {
   if (FailureNote* note = open_note(*result)) {
-    note->input_ended(lines.last_line(position));
+    note->input_ended(lines.last_line(position), ran_out ? FailureNote::Kind::blank_line_ended
+                                                         : FailureNote::Kind::input_ended);
   }
   result->record(kInvalidNumber);
 }
 
 void TextInput::skip_line() {
+  // The statement ends here: a number it took from whitespace alone is
+  // told as missing, unless the statement failed.
+  const bool missing = ran_out;
+  ran_out = false;
   if (result->failed()) {
     return;
   }
+  if (missing) {
+    warnings.note(Warnings::Kind::second_missing, ran_out_line, 0);
+  }
+  DroppedText dropped;
+  skip_line_noting(dropped);
+  if (dropped.length > 0) {
+    warnings.note(Warnings::Kind::rest_dropped, dropped.line, dropped.column,
+                  std::string_view(dropped.kept, std::min(dropped.length, Warnings::kShownText)),
+                  dropped.length);
+  }
+}
+
+void TextInput::DroppedText::take(char byte, const LineCount& lines, std::uint32_t index) {
+  const bool spacing = kind_of(byte) == kSpacing;
+  if (taken == 0 && spacing) {
+    return;
+  }
+  if (taken == 0) {
+    line = lines.line();
+    column = lines.column(index);
+  }
+  if (taken < Warnings::kShownText) {
+    kept[taken] = byte;
+  }
+  ++taken;
+  if (!spacing) {
+    length = taken;
+  }
+}
+
+void TextInput::skip_line_noting(DroppedText& dropped) {
   if (exhausted()) {
     refill();
     if (exhausted()) {
@@ -247,6 +373,8 @@ void TextInput::skip_line() {
     }
     if (byte == '\r') {
       lines.take_line_end(buffer, position);
+    } else {
+      dropped.take(byte, lines, position);
     }
     ++position;
     if (exhausted()) {
@@ -274,6 +402,7 @@ bool TextInput::skip_line_in_buffer(std::uint32_t from) {
   if (at + 1 >= end && (at == end || buffer[at] == '\r')) {
     return false;
   }
+  note_rest_in_buffer(from, at);
   lines.take_line_end(buffer, at);
   if (buffer[at] == '\r' && buffer[at + 1] == '\n') {
     lines.take_line_end(buffer, ++at);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "textio/io_result.h"
 #include "textio/line_count.h"
+#include "textio/warnings.h"
 
 namespace cyclemax {
 
@@ -81,8 +82,15 @@ struct TextInput {
   // (kScanStop, or a line end for skip_line_in_buffer), and room for a
   // HeldNumber's copy from a token that ends at the last byte.
   char buffer[kStreamBufferSize + kEchoCopy]{};
-  // The line ends taken so far, to place a failure.
+  // The line ends taken so far, to place a failure or a warning.
   LineCount lines;
+  // What was taken as other than it reads.
+  Warnings warnings;
+  // The last read found only whitespace before the end and yielded 0: a
+  // number missing, unless the next read of the statement finds nothing at
+  // all, which makes the whitespace a blank line where a pair should begin.
+  bool ran_out = false;
+  std::uint64_t ran_out_line = 0;
 
   void bind(platform::Handle input, IoResult& failures);
 
@@ -96,9 +104,22 @@ struct TextInput {
     return read_other_integer();
   }
   void skip_line();
+  // Text a line skip drops, as it is taken: where its first byte other
+  // than a space or tab stood, and up to its last such byte.
+  struct DroppedText {
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    std::uint32_t taken = 0;
+    std::uint32_t length = 0;
+    char kept[Warnings::kShownText]{};
+
+    void take(char byte, const LineCount& lines, std::uint32_t index);
+  };
+  void skip_line_noting(DroppedText& dropped);
   // skip_line from buffer[from] when the line's end lies in the buffer, so
   // that no refill can come between: a CR followed there by an LF or by any
-  // other byte. False, with nothing taken, otherwise.
+  // other byte. False, with nothing taken, otherwise. Either way, text
+  // dropped before the line end is noted.
   bool skip_line_in_buffer(std::uint32_t from);
   bool at_end();
 
@@ -148,7 +169,17 @@ struct TextInput {
     }
     (assign(values, read_integer()), ...);
     skip_line();
+    note_range(values...);
   }
+  // A pair held with a number below 1, which the fast ways never take.
+  void note_range(const HeldNumber& first, const HeldNumber& second) {
+    if ((first.value < 1 || second.value < 1) && !result->failed()) {
+      note_below_one(first.value, second.value);
+    }
+  }
+  template <typename... Values>
+  void note_range(const Values&... /*values*/) {}
+  void note_below_one(std::int16_t first, std::int16_t second);
 
   // The form nearly every token takes, a sign and up to nine decimal digits
   // that lie whole in the buffer, read in one pass over its bytes: they
@@ -190,11 +221,12 @@ struct TextInput {
         sum = sum * 10 + kind;
         ++length;
       }
-      if (kind - kSpacing <= kLineEnd - kSpacing) {
+      // One beyond 16 bits goes the way that notes it.
+      if (kind - kSpacing <= kLineEnd - kSpacing && sum <= 32767) {
         at = first + length;
         number.value = static_cast<std::int16_t>(sum);
         number.length = length;
-        number.text = sum <= 32767 ? first : nullptr;
+        number.text = first;
         return true;
       }
     }
@@ -207,6 +239,10 @@ struct TextInput {
     if (!take_decimal(at, value, first, plain)) {
       return false;
     }
+    // Nor one below 1, so that a range that reaches below 1 is noted there.
+    if (value < 1) {
+      return false;
+    }
     number.value = static_cast<std::int16_t>(value);
     number.length = static_cast<std::uint32_t>(at - first);
     number.text = plain ? first : nullptr;
@@ -215,7 +251,8 @@ struct TextInput {
   // The same, leaving `first` on the token's first byte, and `plain` true
   // when the token is the text of a number from -32768 to 32767 other than
   // 0: a sign only when negative, and no leading zero. ("0" is plain too,
-  // but rare enough to be formatted.)
+  // but rare enough to be formatted.) A number beyond 16 bits is left to
+  // the ways that note it, as it will be held as another.
   static bool take_decimal(const char*& at, std::int32_t& value, const char*& first, bool& plain) {
     const char* next = at;
     std::uint32_t kind = kind_of(*next);
@@ -247,7 +284,8 @@ struct TextInput {
       sum = sum * 10 + kind;
     }
     // Whitespace of either kind ends the token.
-    if (kind - kSpacing > kLineEnd - kSpacing || next - digits > 9) {
+    if (kind - kSpacing > kLineEnd - kSpacing || next - digits > 9 ||
+        sum > (negative ? 32768U : 32767U)) {
       return false;
     }
     at = next;
@@ -269,6 +307,13 @@ struct TextInput {
   // With `position` just past the token.
   void record_bad_token(std::string_view token) const;
   void record_input_ended() const;
+  // A token converted to `value`, which 16 bits hold as another, begins at
+  // that line and column.
+  void note_if_held(std::string_view token, std::int32_t value, std::uint64_t line,
+                    std::uint64_t column);
+  // Notes what lies between `from` and `to` in the buffer, before the line
+  // end, unless it is only spaces and tabs.
+  void note_rest_in_buffer(std::uint32_t from, std::uint32_t to);
 };
 
 }  // namespace cyclemax
