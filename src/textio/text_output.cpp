@@ -1,7 +1,5 @@
 #include "textio/text_output.h"
 
-#include <cstring>
-
 #include "textio/failure_note.h"
 
 namespace cyclemax {
@@ -15,7 +13,7 @@ void TextOutput::bind(platform::Handle output, IoResult& failures) {
 void TextOutput::append(std::string_view bytes) {
   // What fits goes in at once; the rest of the time a byte at a time.
   if (bytes.size() <= kStreamBufferSize - position) {
-    std::memcpy(buffer + position, bytes.data(), bytes.size());
+    copy_bytes(buffer + position, bytes.data(), bytes.size());
     position += static_cast<std::uint32_t>(bytes.size());
     return;
   }

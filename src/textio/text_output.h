@@ -4,7 +4,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -12,6 +11,14 @@
 #include "textio/text_input.h"
 
 namespace cyclemax {
+
+// Every copy into an output buffer comes after the test that the buffer has
+// room for it, so the checked copy a fortified build would put here instead
+// only repeats that test, as a call for each number a pair writes.
+inline void copy_bytes(char* to, const char* from, std::size_t count) {
+  __builtin_memcpy(to, from, count);
+}
+
 namespace decimal {
 
 // "-2147483648"
@@ -65,7 +72,7 @@ inline std::string_view format(std::int32_t value, char (&room)[kLongestInteger]
 
 // Puts the two digits of n, below 100, at `at`; returns their end.
 inline char* put_pair(char* at, std::uint32_t n) {
-  std::memcpy(at, &kDigitPairs[2 * std::size_t{n}], 2);
+  copy_bytes(at, &kDigitPairs[2 * std::size_t{n}], 2);
   return at + 2;
 }
 
@@ -96,7 +103,7 @@ inline constexpr auto kDigitTriples = [] {
 // their end. Three bytes always go, so there must be room for them.
 inline char* put_small(char* at, std::uint32_t n) {
   const std::uint32_t length = static_cast<unsigned char>(kDigitTriples[4 * std::size_t{n} + 3]);
-  std::memcpy(at, &kDigitTriples[4 * std::size_t{n} + 3 - length], 3);
+  copy_bytes(at, &kDigitTriples[4 * std::size_t{n} + 3 - length], 3);
   return at + length;
 }
 
@@ -108,7 +115,7 @@ inline char* put_held_magnitude(char* at, std::uint32_t magnitude) {
   }
   const std::uint32_t thousands = magnitude / 1000;
   at = put_leading_pair(at, thousands);
-  std::memcpy(at, &kDigitTriples[4 * std::size_t{magnitude - 1000 * thousands}], 3);
+  copy_bytes(at, &kDigitTriples[4 * std::size_t{magnitude - 1000 * thousands}], 3);
   return at + 3;
 }
 
@@ -184,7 +191,7 @@ struct TextOutput {
   static char* put(char* at, std::int32_t value) {
     char room[decimal::kLongestInteger];
     const std::string_view text = decimal::format(value, room);
-    std::memcpy(at, text.data(), text.size());
+    copy_bytes(at, text.data(), text.size());
     return at + text.size();
   }
   // The same for a number held in 16 bits, the kind every pair writes.
@@ -199,7 +206,7 @@ struct TextOutput {
   // A number whose token is its text is that token.
   static char* put(char* at, HeldNumber number) {
     if (number.text != nullptr) {
-      std::memcpy(at, number.text, kEchoCopy);
+      copy_bytes(at, number.text, kEchoCopy);
       return at + number.length;
     }
     return put(at, number.value);
