@@ -39,7 +39,20 @@ void check_io(StandardStreams& streams, Location location) {
 }
 
 void run_error(StandardStreams& streams, std::uint16_t number, Location location) {
+  // A block of answers that could not be written fails where its first
+  // statement would have failed, written at once: an output that takes
+  // nothing gets the same report as without a block.
+  if (streams.block.lost) {
+    location = streams.block.begins_with_line_end_statement ? Location::result_statement
+                                                            : Location::echo_statement;
+  }
   const auto where = static_cast<std::uint32_t>(location);
+  // Answers held in a block stand before the report. The report says why the
+  // run stopped; its own writes meet again a failure of the block's.
+  if (streams.block.used > 0) {
+    streams.block.write_out();
+    (void)streams.result.take();
+  }
   write_report(streams.report, number, where);
   // A report that did not reach standard output would leave nothing but the
   // status; a reader that has gone wants nothing more, as with any filter.
@@ -56,6 +69,10 @@ void run_error(StandardStreams& streams, std::uint16_t number, Location location
   platform::exit_process(number);
 }
 
-void end_normally() { platform::exit_process(0); }
+void end_normally(StandardStreams& streams) {
+  streams.block.write_out();
+  check_io(streams, Location::end_test);
+  platform::exit_process(0);
+}
 
 }  // namespace cyclemax

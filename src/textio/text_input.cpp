@@ -103,10 +103,14 @@ std::optional<std::int32_t> convert_integer(std::string_view token) {
   return static_cast<std::int32_t>(value);
 }
 
-void TextInput::bind(platform::Handle input, IoResult& failures) {
+void TextInput::bind(platform::Handle input, IoResult& failures, std::uint32_t size,
+                     bool single_reads) {
   handle = input;
   result = &failures;
-  console = platform::is_character_device(input);
+  // Asked in every mode, so that the calls of a run do not depend on it.
+  const bool console = platform::is_character_device(input);
+  single_read = console || single_reads;
+  refill_size = size;
   position = 0;
   end = 0;
   lines = LineCount{};
@@ -119,7 +123,7 @@ void TextInput::refill() {
   // line from being answered.
   do {
     std::uint32_t count = 0;
-    if (!platform::read_bytes(handle, buffer + gathered, kStreamBufferSize - gathered, count)) {
+    if (!platform::read_bytes(handle, buffer + gathered, refill_size - gathered, count)) {
       if (FailureNote* note = open_note(*result)) {
         note->system_failure(FailureNote::Kind::read_failed, platform::last_error_text());
       }
@@ -129,8 +133,8 @@ void TextInput::refill() {
     if (count == 0) {
       break;
     }
-    gathered += count < kStreamBufferSize - gathered ? count : kStreamBufferSize - gathered;
-  } while (!console && gathered < kStreamBufferSize);
+    gathered += count < refill_size - gathered ? count : refill_size - gathered;
+  } while (!single_read && gathered < refill_size);
   position = 0;
   end = gathered;
 }
@@ -149,10 +153,9 @@ bool TextInput::read_integer_in_buffer(std::int32_t& value) {
     ++at;
   }
   const std::uint32_t first = at;
-  // Only a token whose whitespace comes before the buffer ends, so that no
-  // refill falls inside it; such a token is never cut at its longest.
-  static_assert(kStreamBufferSize <= kMaxTokenLength + 1);
-  while (at < end && !is_whitespace(buffer[at])) {
+  // Only a token whose whitespace, or its cut at the longest, comes before
+  // the buffer ends, so that no refill falls inside it.
+  while (at < end && at - first < kMaxTokenLength && !is_whitespace(buffer[at])) {
     ++at;
   }
   // Also when only whitespace was left.
