@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,7 +77,14 @@ void pairs_one_to_ten_thousand(std::string& input, std::string& expected) {
   }
 }
 
-class Answers : public ::testing::TestWithParam<Source> {};
+// Each source under each way of reading and writing: the answers are the
+// same bytes.
+class Answers : public ::testing::TestWithParam<std::tuple<Source, std::vector<std::string>>> {
+ protected:
+  static Outcome run(const std::string& input) {
+    return run_cyclemax(input, std::get<0>(GetParam()), Sink::pipe, std::get<1>(GetParam()));
+  }
+};
 
 TEST_P(Answers, PairsGiveTheirLines) {
   const AnswerCase cases[] = {
@@ -115,10 +123,10 @@ TEST_P(Answers, PairsGiveTheirLines) {
        "900 1000 174\r\n1 10000 262\r\n1 32767 308\r\n-32768 32767 308\r\n26623 26623 308\r\n"},
   };
   for (const AnswerCase& c : cases) {
-    const Outcome run = run_cyclemax(c.input, GetParam());
-    EXPECT_EQ(run.output, c.output) << c.name;
-    EXPECT_EQ(run.exit_status, 0) << c.name;
-    EXPECT_EQ(run.errors, "") << c.name;
+    const Outcome outcome = run(c.input);
+    EXPECT_EQ(outcome.output, c.output) << c.name;
+    EXPECT_EQ(outcome.exit_status, 0) << c.name;
+    EXPECT_EQ(outcome.errors, "") << c.name;
   }
 }
 
@@ -133,14 +141,25 @@ TEST_P(Answers, ManyPairsAcrossBufferBoundaries) {
     expected += std::to_string(a) + " " + std::to_string(b) + " " +
                 std::to_string(reference_answer(a, b)) + "\r\n";
   }
-  const Outcome run = run_cyclemax(input, GetParam());
-  EXPECT_EQ(run.output, expected);
-  EXPECT_EQ(run.exit_status, 0);
+  const Outcome outcome = run(input);
+  EXPECT_EQ(outcome.output, expected);
+  EXPECT_EQ(outcome.exit_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, Answers,
-                         ::testing::Values(Source::file, Source::pipe, Source::socket),
-                         [](const auto& info) { return std::string(source_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(
+    Input, Answers,
+    ::testing::Combine(::testing::Values(Source::file, Source::pipe, Source::socket,
+                                         Source::dripped_pipe),
+                       ::testing::ValuesIn(stream_modes())),
+    [](const auto& info) {
+      std::string name = source_name(std::get<0>(info.param));
+      for (const std::string& argument : std::get<1>(info.param)) {
+        for (const char c : argument) {
+          name += c == '-' ? '_' : c;
+        }
+      }
+      return name;
+    });
 
 TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
   struct Case {
@@ -272,21 +291,26 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       {"file-size limit reached", "1 10\n100 200\n", Source::file, Sink::size_limited,
        "1 10 20\r\n100", 101, echo_failed + said("standard output: File too large"), false},
   };
-  for (const Case& c : cases) {
-    if (!c.under_wine_too && under_wine()) {
-      continue;
+  // The same bytes under every way of reading and writing: these outputs
+  // are all within one block.
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    for (const Case& c : cases) {
+      if (!c.under_wine_too && under_wine()) {
+        continue;
+      }
+      const std::string name = std::string(c.name) + ", " + mode_name(mode);
+      Outcome run;
+      try {
+        run = run_cyclemax(c.input, c.source, c.sink, mode);
+      } catch (const std::runtime_error& failure) {  // a run that never ends, above all
+        ADD_FAILURE() << name << ": " << failure.what();
+        continue;
+      }
+      EXPECT_EQ(run.output, c.output) << name;
+      EXPECT_EQ(run.signal, 0) << name;
+      EXPECT_EQ(run.exit_status, c.status) << name;
+      EXPECT_EQ(run.errors, c.errors) << name;
     }
-    Outcome run;
-    try {
-      run = run_cyclemax(c.input, c.source, c.sink);
-    } catch (const std::runtime_error& failure) {  // a run that never ends, above all
-      ADD_FAILURE() << c.name << ": " << failure.what();
-      continue;
-    }
-    EXPECT_EQ(run.output, c.output) << c.name;
-    EXPECT_EQ(run.signal, 0) << c.name;
-    EXPECT_EQ(run.exit_status, c.status) << c.name;
-    EXPECT_EQ(run.errors, c.errors) << c.name;
   }
 }
 
@@ -396,7 +420,7 @@ class ProgramOnOpenInput {
     }
   }
 
-  ::testing::AssertionResult start(Source source) {
+  ::testing::AssertionResult start(Source source, const std::vector<std::string>& arguments = {}) {
     prepare_test_process();
     int in[2];
     int out[2];
@@ -408,7 +432,7 @@ class ProgramOnOpenInput {
     if (source == Source::nonblocking_pipe) {
       ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
     }
-    std::vector<std::string> command = program_command();
+    std::vector<std::string> command = program_command(arguments);
     const std::vector<char*> argv = argument_vector(command);
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -526,6 +550,53 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
     EXPECT_EQ(program.take(settle), "");
     program.close_input();
     EXPECT_EQ(program.take(deadline), "5 6 9\r\n");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+  }
+}
+
+// Asked for by name, a pipe is read as a terminal is: each line is answered
+// before the next is sent, the writer still there. Together with
+// --buffered the answers go as each is made, too; --buffered alone holds
+// them until the input ends.
+TEST(EndToEnd, LineBufferedPipeIsAnsweredLineByLine) {
+  using std::chrono::milliseconds;
+  // Far above any machine's noise: an answer that is due comes in
+  // microseconds, and the wait ends as soon as it has.
+  const milliseconds bound(30000);
+  const milliseconds settle(under_wine() ? 3000 : 300);
+  const std::pair<std::string, std::string> lines[] = {
+      {"1 10\n", "1 10 20\r\n"},
+      {"100 200\r\n", "100 200 125\r\n"},
+      {"  22\t22\n", "22 22 16\r\n"},
+      {"$A &1\n", "10 1 20\r\n"},
+  };
+  for (const Source source : {Source::pipe, Source::socket}) {
+    for (const std::vector<std::string>& mode :
+         std::vector<std::vector<std::string>>{{"--line-buffered"},
+                                               {"--buffered", "--line-buffered"},
+                                               {"--l"}}) {
+      SCOPED_TRACE(std::string(source_name(source)) + ", " + mode_name(mode));
+      ProgramOnOpenInput program;
+      ASSERT_TRUE(program.start(source, mode));
+      for (const auto& [line, answer] : lines) {
+        program.send(line);
+        EXPECT_EQ(program.take(bound, answer.size()), answer) << line;
+      }
+      program.close_input();
+      EXPECT_EQ(program.take(bound), "");
+      EXPECT_EQ(program.wait_for_exit(), 0);
+    }
+    SCOPED_TRACE(std::string(source_name(source)) + ", --buffered");
+    ProgramOnOpenInput program;
+    ASSERT_TRUE(program.start(source, {"--buffered"}));
+    std::string answers;
+    for (const auto& [line, answer] : lines) {
+      program.send(line);
+      answers += answer;
+    }
+    EXPECT_EQ(program.take(settle), "");
+    program.close_input();
+    EXPECT_EQ(program.take(bound), answers);
     EXPECT_EQ(program.wait_for_exit(), 0);
   }
 }
