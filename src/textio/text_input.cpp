@@ -110,6 +110,8 @@ void TextInput::bind(platform::Handle input, IoResult& failures, std::uint32_t s
   // Asked in every mode, so that the calls of a run do not depend on it.
   const bool console = platform::is_character_device(input);
   single_read = console || single_reads;
+  counts_gathering = single_reads && !console;
+  gathering = 0;
   refill_size = size;
   position = 0;
   end = 0;
@@ -121,7 +123,7 @@ void TextInput::refill() {
   std::uint32_t gathered = 0;
   // A console hands over what was typed; waiting for more would keep a typed
   // line from being answered.
-  do {
+  for (;;) {
     std::uint32_t count = 0;
     if (!platform::read_bytes(handle, buffer + gathered, refill_size - gathered, count)) {
       if (FailureNote* note = open_note(*result)) {
@@ -131,10 +133,22 @@ void TextInput::refill() {
       break;
     }
     if (count == 0) {
-      break;
+      if (gathering == 0) {
+        break;
+      }
+      // Gathering, this would have ended a refill that holds bytes, and
+      // the next would read on: not the end of the input.
+      gathering = 0;
+      continue;
     }
     gathered += count < refill_size - gathered ? count : refill_size - gathered;
-  } while (!single_read && gathered < refill_size);
+    if (counts_gathering) {
+      gathering = (gathering + count) % kStreamBufferSize;
+    }
+    if (single_read || gathered == refill_size) {
+      break;
+    }
+  }
   position = 0;
   end = gathered;
 }

@@ -79,6 +79,12 @@ struct TextInput {
   IoResult* result = nullptr;
   // Each refill is one read, which takes what has arrived.
   bool single_read = false;
+  // Read so where the input is no console: how far the refill that gathers
+  // up to kStreamBufferSize bytes would have got, so that the input ends
+  // where it would end for that refill. A read of nothing ends the input
+  // only when such a refill would have made it first.
+  bool counts_gathering = false;
+  std::uint32_t gathering = 0;
   std::uint32_t refill_size = kStreamBufferSize;
   std::uint32_t position = 0;
   std::uint32_t end = 0;
