@@ -146,20 +146,19 @@ TEST_P(Answers, ManyPairsAcrossBufferBoundaries) {
   EXPECT_EQ(outcome.exit_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, Answers,
-    ::testing::Combine(::testing::Values(Source::file, Source::pipe, Source::socket,
-                                         Source::dripped_pipe),
-                       ::testing::ValuesIn(stream_modes())),
-    [](const auto& info) {
-      std::string name = source_name(std::get<0>(info.param));
-      for (const std::string& argument : std::get<1>(info.param)) {
-        for (const char c : argument) {
-          name += c == '-' ? '_' : c;
-        }
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Input, Answers,
+                         ::testing::Combine(::testing::Values(Source::file, Source::pipe,
+                                                              Source::socket, Source::dripped_pipe),
+                                            ::testing::ValuesIn(stream_modes())),
+                         [](const auto& info) {
+                           std::string name = source_name(std::get<0>(info.param));
+                           for (const std::string& argument : std::get<1>(info.param)) {
+                             for (const char c : argument) {
+                               name += c == '-' ? '_' : c;
+                             }
+                           }
+                           return name;
+                         });
 
 TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
   struct Case {
@@ -571,10 +570,8 @@ TEST(EndToEnd, LineBufferedPipeIsAnsweredLineByLine) {
       {"$A &1\n", "10 1 20\r\n"},
   };
   for (const Source source : {Source::pipe, Source::socket}) {
-    for (const std::vector<std::string>& mode :
-         std::vector<std::vector<std::string>>{{"--line-buffered"},
-                                               {"--buffered", "--line-buffered"},
-                                               {"--l"}}) {
+    for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+             {"--line-buffered"}, {"--buffered", "--line-buffered"}, {"--l"}}) {
       SCOPED_TRACE(std::string(source_name(source)) + ", " + mode_name(mode));
       ProgramOnOpenInput program;
       ASSERT_TRUE(program.start(source, mode));

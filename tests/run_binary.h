@@ -27,13 +27,13 @@ enum class Source {
 };
 
 enum class Sink {
-  pipe,              // captured through a pipe
-  closed,            // descriptor 1 closed
-  full,              // a device that is always full
-  broken_pipe,       // a pipe whose reader has gone
-  size_limited,      // a file, with the program limited to files of 12 bytes
-  nonblocking_pipe,  // a pipe in non-blocking mode that is read only after a while
-  packets,           // a local packet socket, which keeps each write apart
+  pipe,                // captured through a pipe
+  closed,              // descriptor 1 closed
+  full,                // a device that is always full
+  broken_pipe,         // a pipe whose reader has gone
+  size_limited,        // a file, with the program limited to files of 12 bytes
+  nonblocking_pipe,    // a pipe in non-blocking mode that is read only after a while
+  packets,             // a local packet socket, which keeps each write apart
   block_size_limited,  // a file, with the program limited to kBlockSizeLimit bytes
 };
 

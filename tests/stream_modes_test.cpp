@@ -25,8 +25,8 @@ struct Input {
 };
 
 std::string answer_line(int a, int b) {
-  return std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(reference_answer(a, b)) +
-         "\r\n";
+  return std::to_string(a) + " " + std::to_string(b) + " " +
+         std::to_string(reference_answer(a, b)) + "\r\n";
 }
 
 // Pairs enough for more than two blocks of answers, with every line end.
@@ -35,7 +35,9 @@ std::string many_pairs(std::string* expected = nullptr) {
   for (int n = 1; n <= 10000; ++n) {
     const int b = n + n % 23;
     text += std::to_string(n) + (n % 5 == 0 ? "\t" : " ") + std::to_string(b) +
-            (n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\n" : "\r");
+            (n % 3 == 0   ? "\r\n"
+             : n % 3 == 1 ? "\n"
+                          : "\r");
     if (expected != nullptr) {
       *expected += answer_line(n, b);
     }
@@ -62,7 +64,9 @@ std::vector<Input> corpus() {
       {"only whitespace", " \t\r\n"},
       {"small ranges", "1 10\n100 200\n201 210\n1 1\n22 22\n"},
       {"every line end, none at the end", "1 10\r100 200\r\n201 210\n22 22"},
-      {"end mark after a pair", "1 10\n\x1A" "2 3\n"},
+      {"end mark after a pair",
+       "1 10\n\x1A"
+       "2 3\n"},
       {"NUL later on a line", "1 10 \0\n2 3 x\0y\n"s},
       {"bad number", "1 10\n1 x\n"},
       {"blank line at the end", "1 10\n\n"},
@@ -78,7 +82,8 @@ std::vector<Input> corpus() {
   inputs.push_back({"many pairs", pairs});
   inputs.push_back({"many pairs, then a bad number", pairs + "5 $G\n"});
   inputs.push_back({"many pairs, then a blank line", pairs + "\n\n"});
-  inputs.push_back({"many pairs, then an end mark", pairs + "\x1A" "1 2\n"});
+  inputs.push_back({"many pairs, then an end mark", pairs + "\x1A"
+                                                            "1 2\n"});
   // At the first and second block's edge: a CR LF split, a token split, a
   // bad token split, a token that ends it.
   for (const std::size_t edge : {kBlock, 2 * kBlock}) {
@@ -150,8 +155,8 @@ TEST(StreamModesBuffered, FailedWritesOfBlocks) {
       EXPECT_EQ(run.output, run_cyclemax(input, Source::file, Sink::size_limited).output) << name;
       EXPECT_EQ(run.output.size(), 12U) << name;
       EXPECT_EQ(run.exit_status, 101) << name;
-      EXPECT_EQ(run.errors, expected_report(101, "00401030") +
-                                "cyclemax: standard output: File too large\n")
+      EXPECT_EQ(run.errors,
+                expected_report(101, "00401030") + "cyclemax: standard output: File too large\n")
           << name;
     }
     // A file-size limit past two blocks: the two stand, then what the
