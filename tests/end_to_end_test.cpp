@@ -577,7 +577,8 @@ TEST(EndToEnd, LineBufferedPipeIsAnsweredLineByLine) {
       ASSERT_TRUE(program.start(source, mode));
       for (const auto& [line, answer] : lines) {
         program.send(line);
-        EXPECT_EQ(program.take(bound, answer.size()), answer) << line;
+        // One answer missing would hold every later one to the bound.
+        ASSERT_EQ(program.take(bound, answer.size()), answer) << line;
       }
       program.close_input();
       EXPECT_EQ(program.take(bound), "");
