@@ -299,7 +299,7 @@ bool TextInput::skip_line_in_buffer(std::uint32_t from) {
   return true;
 }
 
-bool TextInput::at_end() {
+bool TextInput::at_end_after_refill() {
   if (result->failed()) {
     return true;
   }

@@ -114,7 +114,15 @@ struct TextInput {
   // that no refill can come between: a CR followed there by an LF or by any
   // other byte. False, with nothing taken, otherwise.
   bool skip_line_in_buffer(std::uint32_t from);
-  bool at_end();
+  bool at_end() {
+    // Nearly always the next pair is in the buffer already.
+    if (!result->failed() && !exhausted()) {
+      return buffer[position] == kEndOfInputMark;
+    }
+    return at_end_after_refill();
+  }
+  // at_end where a failure stands or a refill comes first.
+  bool at_end_after_refill();
 
   [[nodiscard]] bool exhausted() const { return position >= end; }
 
