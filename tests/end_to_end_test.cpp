@@ -730,6 +730,15 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       {"--help", "--version"},
       {"--h", "--v"},
       {"--vers", "x"},
+      // Beside a way of reading, the others keep their rule: the note, and
+      // the run as without them.
+      {"--buffered", "x"},
+      {"x", "--line-buffered"},
+      {"--buffered", "--help"},
+      {"--version", "--l"},
+      {"--bufferedx"},
+      {"--line-buffered=1"},
+      {"--b", "--"},
   };
   if (!under_wine()) {
     // Asks for help only at a Windows prompt.
@@ -747,6 +756,15 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;
       EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
       EXPECT_EQ(given.errors, notice + plain.errors) << arguments[0] << " on " << input;
+    }
+    // The ways of reading alone, spelled out or cut short, in any order and
+    // repeated, say nothing.
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--buffered"}, {"--line-buffered"}, {"--bu", "--line"}, {"--l", "--b", "--l"}}) {
+      const Outcome given = run_cyclemax(input, Source::pipe, Sink::pipe, arguments);
+      EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;
+      EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
+      EXPECT_EQ(given.errors, plain.errors) << arguments[0] << " on " << input;
     }
     // A note that cannot be written changes nothing of the run either.
     for (const ErrorSink unwritable : {ErrorSink::closed, ErrorSink::full}) {
