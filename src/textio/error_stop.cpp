@@ -39,6 +39,19 @@ void check_io(StandardStreams& streams, Location location) {
 }
 
 void run_error(StandardStreams& streams, std::uint16_t number, Location location) {
+  // Answers still held in a block stand before the report. Written at once,
+  // they would have met a failure of their own before this stop: such a
+  // failure is the one reported, and the one the note tells.
+  if (streams.block.used > 0) {
+    const FailureNote cause = streams.note;
+    streams.note = FailureNote{};
+    streams.block.write_out();
+    if (streams.block.lost) {
+      number = streams.result.take();
+    } else {
+      streams.note = cause;
+    }
+  }
   // A block of answers that could not be written fails where its first
   // statement would have failed, written at once: an output that takes
   // nothing gets the same report as without a block.
@@ -47,12 +60,6 @@ void run_error(StandardStreams& streams, std::uint16_t number, Location location
                                                             : Location::echo_statement;
   }
   const auto where = static_cast<std::uint32_t>(location);
-  // Answers held in a block stand before the report. The report says why the
-  // run stopped; its own writes meet again a failure of the block's.
-  if (streams.block.used > 0) {
-    streams.block.write_out();
-    (void)streams.result.take();
-  }
   write_report(streams.report, number, where);
   // A report that did not reach standard output would leave nothing but the
   // status; a reader that has gone wants nothing more, as with any filter.
