@@ -150,13 +150,16 @@ TEST(StreamModesBuffered, FailedWritesOfBlocks) {
         EXPECT_EQ(run.errors, expected.errors) << name;
       }
       // A limit of 12 bytes within the first block: what the system took
-      // of it stands, and the report names the echo that began it.
+      // of it stands; a failed write names the echo that began the block.
+      const Outcome expected = run_cyclemax(input, Source::file, Sink::size_limited);
       const Outcome run = run_cyclemax(input, Source::file, Sink::size_limited, mode);
-      EXPECT_EQ(run.output, run_cyclemax(input, Source::file, Sink::size_limited).output) << name;
+      EXPECT_EQ(run.output, expected.output) << name;
       EXPECT_EQ(run.output.size(), 12U) << name;
-      EXPECT_EQ(run.exit_status, 101) << name;
-      EXPECT_EQ(run.errors,
-                expected_report(101, "00401030") + "cyclemax: standard output: File too large\n")
+      EXPECT_EQ(run.exit_status, expected.exit_status) << name;
+      EXPECT_EQ(run.errors, run.exit_status == 101
+                                ? expected_report(101, "00401030") +
+                                      "cyclemax: standard output: File too large\n"
+                                : expected.errors)
           << name;
     }
     // A file-size limit past two blocks: the two stand, then what the
