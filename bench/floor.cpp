@@ -33,5 +33,5 @@ int main() {
     check_io(streams, Location::result_statement);
   }
   check_io(streams, Location::end_test);
-  end_normally();
+  end_normally(streams);
 }

@@ -5,6 +5,11 @@
 // every warning must name a place that holds what it quotes, each kind told
 // once and counted once at most.
 //
+// Every way of reading and writing a user can ask for gives the default's
+// bytes and status for the same reads; where a read fails, those ways read
+// in other calls, and their answers before a stop are only the same as far
+// as both go.
+//
 // Input layout: a first byte whose low bit makes the input a console, then
 // read scripts: 0xFF and a byte (a read failing with that number, 0 taken as
 // 1), 0xFE (a read of nothing), or any other byte c and the next c % 64 + 1
@@ -201,24 +206,64 @@ void check_diagnostic(const Script& script, std::string_view all_errors, std::ui
           "the token shown is the input's at that place");
 }
 
+struct Run {
+  std::string output;
+  std::string errors;
+  std::uint32_t status = 0;
+};
+
+// One whole run, to its end, checked on its own.
+Run run_filter(const Script& script, StreamModes modes) {
+  static StandardStreams streams;
+  fake::reset();
+  fake::script_input(script.reads, script.console);
+  bind_standard_streams(streams, modes);
+  Run run;
+  bool returned = false;
+  try {
+    run_queries(streams);
+    returned = true;
+    end_normally(streams);
+  } catch (const fake::ProcessExit& exit) {
+    run.status = exit.status;
+    require(returned || run.status != 0, "a stop never ends with status 0");
+  }
+  run.output = fake::written();
+  run.errors = fake::errors_written();
+  check_run(script, run.output, run.status);
+  check_diagnostic(script, run.errors, run.status);
+  return run;
+}
+
+// The answer lines, without a report.
+std::string_view answers(const Run& run) {
+  std::string_view output = run.output;
+  const std::size_t report = output.find("Runtime error ");
+  return output.substr(0, report);
+}
+
 }  // namespace
 }  // namespace cyclemax::fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cyclemax;
-  static StandardStreams streams;
+  using fuzzing::require;
   const fuzzing::Script script = fuzzing::decode(data, size);
-  fake::reset();
-  fake::script_input(script.reads, script.console);
-  bind_standard_streams(streams);
-  std::uint32_t status = 0;
-  try {
-    run_queries(streams);
-  } catch (const fake::ProcessExit& exit) {
-    status = exit.status;
-    fuzzing::require(status != 0, "a stop never ends with status 0");
+  const fuzzing::Run plain = fuzzing::run_filter(script, {});
+  for (const StreamModes modes : {StreamModes{.buffered = true, .line_buffered = false},
+                                  StreamModes{.buffered = false, .line_buffered = true},
+                                  StreamModes{.buffered = true, .line_buffered = true}}) {
+    const fuzzing::Run run = fuzzing::run_filter(script, modes);
+    if (script.errors.empty()) {
+      require(run.output == plain.output, "each way of reading gives the default's output");
+      require(run.errors == plain.errors, "each way of reading gives the default's line");
+      require(run.status == plain.status, "each way of reading gives the default's status");
+    } else {
+      const std::string_view ours = fuzzing::answers(run);
+      const std::string_view theirs = fuzzing::answers(plain);
+      require(ours.starts_with(theirs) || theirs.starts_with(ours),
+              "where a read fails, the answers agree as far as both go");
+    }
   }
-  fuzzing::check_run(script, fake::written(), status);
-  fuzzing::check_diagnostic(script, fake::errors_written(), status);
   return 0;
 }

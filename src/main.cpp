@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,7 +22,7 @@ constexpr std::string_view kDocFolderLine = "  " CYCLEMAX_DOC_DIR;
 // Each system's help names only its own ways: its end key, its spelling of
 // the option, and where its documents are installed.
 constexpr std::string_view kHelp[] = {
-    "Usage: cyclemax < PAIRS",
+    "Usage: cyclemax [--buffered] [--line-buffered] < PAIRS",
 #ifdef _WIN32
     "  or:  cyclemax --help | --version | /?",
 #else
@@ -51,13 +52,29 @@ constexpr std::string_view kHelp[] = {
     "go to standard error.",
     "",
 #ifdef _WIN32
+    "  --buffered",
+    "              read and write in blocks of 64 KiB: big files go much faster,",
+    "              but answers come as the blocks fill and at the end, and a",
+    "              failed write loses its whole block, not one line",
+    "  --line-buffered",
+    "              read any input as the console is read, so that each line that",
+    "              comes through a pipe is answered at once; with --buffered,",
+    "              reads take up to 64 KiB and each answer is written at once",
     "  --help, /?  show this help and exit",
     "  --version   show the version and licence and exit",
 #else
+    "  --buffered",
+    "             read and write in blocks of 64 KiB: big files go much faster,",
+    "             but answers come as the blocks fill and at the end, and a",
+    "             failed write loses its whole block, not one line",
+    "  --line-buffered",
+    "             read any input as a terminal is read, so that each line that",
+    "             comes through a pipe is answered at once; with --buffered,",
+    "             reads take up to 64 KiB and each answer is written at once",
     "  --help     show this help and exit",
     "  --version  show the version and licence and exit",
 #endif
-    "Either option may be cut short while it stays unambiguous: --h, --vers.",
+    "Any option may be cut short while it stays unambiguous: --b, --l, --h, --vers.",
     "",
 #ifdef _WIN32
     "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.",
@@ -127,9 +144,25 @@ bool names_option(std::string_view argument, std::string_view option) {
   return argument.size() > 2 && option.starts_with(argument);
 }
 
+bool names_stream_mode(std::string_view argument) {
+  return names_option(argument, "--buffered") || names_option(argument, "--line-buffered");
+}
+
+// The ways of reading and writing asked for, in any order, any number of
+// times; every other argument is left to take_arguments.
+cyclemax::StreamModes stream_modes(std::span<char*> arguments) {
+  cyclemax::StreamModes modes;
+  for (const std::string_view argument : arguments) {
+    modes.buffered = modes.buffered || names_option(argument, "--buffered");
+    modes.line_buffered = modes.line_buffered || names_option(argument, "--line-buffered");
+  }
+  return modes;
+}
+
 // Pairs come only from standard input. A lone --help or --version, or a
-// start of one, is answered instead of a run; any other argument gets one
-// line of warning, and the run then goes exactly as it would without it.
+// start of one, is answered instead of a run; any other argument but the
+// stream modes gets one line of warning, and the run then goes exactly as
+// it would without it.
 void take_arguments(std::span<char*> arguments) {
   if (arguments.size() == 1) {
     const std::string_view only = arguments[0];
@@ -141,7 +174,8 @@ void take_arguments(std::span<char*> arguments) {
       show(kVersion);
     }
   }
-  if (!arguments.empty()) {
+  const auto ignored = [](std::string_view argument) { return !names_stream_mode(argument); };
+  if (std::ranges::any_of(arguments, ignored)) {
     write_user_line(streams.errors,
                     "cyclemax: arguments are ignored; pairs are read from standard input");
   }
@@ -151,10 +185,11 @@ void take_arguments(std::span<char*> arguments) {
 
 int main(int argc, char* argv[]) {
   cyclemax::platform::prepare_process();
-  cyclemax::bind_standard_streams(streams);
+  const std::span arguments(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+  cyclemax::bind_standard_streams(streams, stream_modes(arguments));
   if (argc > 1) {
-    take_arguments(std::span(argv + 1, static_cast<std::size_t>(argc - 1)));
+    take_arguments(arguments);
   }
   cyclemax::run_queries(streams);
-  cyclemax::end_normally();
+  cyclemax::end_normally(streams);
 }

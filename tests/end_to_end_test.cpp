@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -77,7 +78,14 @@ void pairs_one_to_ten_thousand(std::string& input, std::string& expected) {
   }
 }
 
-class Answers : public ::testing::TestWithParam<Source> {};
+// Each source under each way of reading and writing: the answers are the
+// same bytes.
+class Answers : public ::testing::TestWithParam<std::tuple<Source, std::vector<std::string>>> {
+ protected:
+  static Outcome run(const std::string& input) {
+    return run_cyclemax(input, std::get<0>(GetParam()), Sink::pipe, std::get<1>(GetParam()));
+  }
+};
 
 TEST_P(Answers, PairsGiveTheirLines) {
   const AnswerCase cases[] = {
@@ -110,10 +118,10 @@ TEST_P(Answers, PairsGiveTheirLines) {
        "7 7 17\r\n31 5 112\r\n15 1 20\r\n"},
   };
   for (const AnswerCase& c : cases) {
-    const Outcome run = run_cyclemax(c.input, GetParam());
-    EXPECT_EQ(run.output, c.output) << c.name;
-    EXPECT_EQ(run.exit_status, 0) << c.name;
-    EXPECT_EQ(run.errors, "") << c.name;
+    const Outcome outcome = run(c.input);
+    EXPECT_EQ(outcome.output, c.output) << c.name;
+    EXPECT_EQ(outcome.exit_status, 0) << c.name;
+    EXPECT_EQ(outcome.errors, "") << c.name;
   }
 }
 
@@ -128,14 +136,24 @@ TEST_P(Answers, ManyPairsAcrossBufferBoundaries) {
     expected += std::to_string(a) + " " + std::to_string(b) + " " +
                 std::to_string(reference_answer(a, b)) + "\r\n";
   }
-  const Outcome run = run_cyclemax(input, GetParam());
-  EXPECT_EQ(run.output, expected);
-  EXPECT_EQ(run.exit_status, 0);
+  const Outcome outcome = run(input);
+  EXPECT_EQ(outcome.output, expected);
+  EXPECT_EQ(outcome.exit_status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, Answers,
-                         ::testing::Values(Source::file, Source::pipe, Source::socket),
-                         [](const auto& info) { return std::string(source_name(info.param)); });
+                         ::testing::Combine(::testing::Values(Source::file, Source::pipe,
+                                                              Source::socket, Source::dripped_pipe),
+                                            ::testing::ValuesIn(stream_modes())),
+                         [](const auto& info) {
+                           std::string name = source_name(std::get<0>(info.param));
+                           for (const std::string& argument : std::get<1>(info.param)) {
+                             for (const char c : argument) {
+                               name += c == '-' ? '_' : c;
+                             }
+                           }
+                           return name;
+                         });
 
 class Warnings : public ::testing::TestWithParam<Source> {};
 
@@ -301,21 +319,26 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       {"file-size limit reached", "1 10\n100 200\n", Source::file, Sink::size_limited,
        "1 10 20\r\n100", 101, echo_failed + said("standard output: File too large"), false},
   };
-  for (const Case& c : cases) {
-    if (!c.under_wine_too && under_wine()) {
-      continue;
+  // The same bytes under every way of reading and writing: these outputs
+  // are all within one block.
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    for (const Case& c : cases) {
+      if (!c.under_wine_too && under_wine()) {
+        continue;
+      }
+      const std::string name = std::string(c.name) + ", " + mode_name(mode);
+      Outcome run;
+      try {
+        run = run_cyclemax(c.input, c.source, c.sink, mode);
+      } catch (const std::runtime_error& failure) {  // a run that never ends, above all
+        ADD_FAILURE() << name << ": " << failure.what();
+        continue;
+      }
+      EXPECT_EQ(run.output, c.output) << name;
+      EXPECT_EQ(run.signal, 0) << name;
+      EXPECT_EQ(run.exit_status, c.status) << name;
+      EXPECT_EQ(run.errors, c.errors) << name;
     }
-    Outcome run;
-    try {
-      run = run_cyclemax(c.input, c.source, c.sink);
-    } catch (const std::runtime_error& failure) {  // a run that never ends, above all
-      ADD_FAILURE() << c.name << ": " << failure.what();
-      continue;
-    }
-    EXPECT_EQ(run.output, c.output) << c.name;
-    EXPECT_EQ(run.signal, 0) << c.name;
-    EXPECT_EQ(run.exit_status, c.status) << c.name;
-    EXPECT_EQ(run.errors, c.errors) << c.name;
   }
 }
 
@@ -425,7 +448,7 @@ class ProgramOnOpenInput {
     }
   }
 
-  ::testing::AssertionResult start(Source source) {
+  ::testing::AssertionResult start(Source source, const std::vector<std::string>& arguments = {}) {
     prepare_test_process();
     int in[2];
     int out[2];
@@ -437,7 +460,7 @@ class ProgramOnOpenInput {
     if (source == Source::nonblocking_pipe) {
       ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
     }
-    std::vector<std::string> command = program_command();
+    std::vector<std::string> command = program_command(arguments);
     const std::vector<char*> argv = argument_vector(command);
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -555,6 +578,52 @@ TEST(EndToEnd, OpenInputIsAnsweredWhenFullOrClosed) {
     EXPECT_EQ(program.take(settle), "");
     program.close_input();
     EXPECT_EQ(program.take(deadline), "5 6 9\r\n");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+  }
+}
+
+// Asked for by name, a pipe is read as a terminal is: each line is answered
+// before the next is sent, the writer still there. Together with
+// --buffered the answers go as each is made, too; --buffered alone holds
+// them until the input ends.
+TEST(EndToEnd, LineBufferedPipeIsAnsweredLineByLine) {
+  using std::chrono::milliseconds;
+  // Far above any machine's noise: an answer that is due comes in
+  // microseconds, and the wait ends as soon as it has.
+  const milliseconds bound(30000);
+  const milliseconds settle(under_wine() ? 3000 : 300);
+  const std::pair<std::string, std::string> lines[] = {
+      {"1 10\n", "1 10 20\r\n"},
+      {"100 200\r\n", "100 200 125\r\n"},
+      {"  22\t22\n", "22 22 16\r\n"},
+      {"$A &1\n", "10 1 20\r\n"},
+  };
+  for (const Source source : {Source::pipe, Source::socket}) {
+    for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+             {"--line-buffered"}, {"--buffered", "--line-buffered"}, {"--l"}}) {
+      SCOPED_TRACE(std::string(source_name(source)) + ", " + mode_name(mode));
+      ProgramOnOpenInput program;
+      ASSERT_TRUE(program.start(source, mode));
+      for (const auto& [line, answer] : lines) {
+        program.send(line);
+        // One answer missing would hold every later one to the bound.
+        ASSERT_EQ(program.take(bound, answer.size()), answer) << line;
+      }
+      program.close_input();
+      EXPECT_EQ(program.take(bound), "");
+      EXPECT_EQ(program.wait_for_exit(), 0);
+    }
+    SCOPED_TRACE(std::string(source_name(source)) + ", --buffered");
+    ProgramOnOpenInput program;
+    ASSERT_TRUE(program.start(source, {"--buffered"}));
+    std::string answers;
+    for (const auto& [line, answer] : lines) {
+      program.send(line);
+      answers += answer;
+    }
+    EXPECT_EQ(program.take(settle), "");
+    program.close_input();
+    EXPECT_EQ(program.take(bound), answers);
     EXPECT_EQ(program.wait_for_exit(), 0);
   }
 }
@@ -690,6 +759,15 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       {"--help", "--version"},
       {"--h", "--v"},
       {"--vers", "x"},
+      // Beside a way of reading, the others keep their rule: the note, and
+      // the run as without them.
+      {"--buffered", "x"},
+      {"x", "--line-buffered"},
+      {"--buffered", "--help"},
+      {"--version", "--l"},
+      {"--bufferedx"},
+      {"--line-buffered=1"},
+      {"--b", "--"},
   };
   if (!under_wine()) {
     // Asks for help only at a Windows prompt.
@@ -708,6 +786,15 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
       EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
       EXPECT_EQ(given.errors, notice + plain.errors) << arguments[0] << " on " << input;
     }
+    // The ways of reading alone, spelled out or cut short, in any order and
+    // repeated, say nothing.
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--buffered"}, {"--line-buffered"}, {"--bu", "--line"}, {"--l", "--b", "--l"}}) {
+      const Outcome given = run_cyclemax(input, Source::pipe, Sink::pipe, arguments);
+      EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;
+      EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
+      EXPECT_EQ(given.errors, plain.errors) << arguments[0] << " on " << input;
+    }
     // A note that cannot be written changes nothing of the run either.
     for (const ErrorSink unwritable : {ErrorSink::closed, ErrorSink::full}) {
       const Outcome unheard =
@@ -723,7 +810,7 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
 std::string expected_help() {
   if (under_wine()) {
     return user_text({
-        "Usage: cyclemax < PAIRS",
+        "Usage: cyclemax [--buffered] [--line-buffered] < PAIRS",
         "  or:  cyclemax --help | --version | /?",
         "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
         "it ends, and for each pair writes one line on standard output: the two",
@@ -744,15 +831,23 @@ std::string expected_help() {
         "where the input is taken as other than it reads, and the reason for a stop",
         "go to standard error.",
         "",
+        "  --buffered",
+        "              read and write in blocks of 64 KiB: big files go much faster,",
+        "              but answers come as the blocks fill and at the end, and a",
+        "              failed write loses its whole block, not one line",
+        "  --line-buffered",
+        "              read any input as the console is read, so that each line that",
+        "              comes through a pipe is answered at once; with --buffered,",
+        "              reads take up to 64 KiB and each answer is written at once",
         "  --help, /?  show this help and exit",
         "  --version   show the version and licence and exit",
-        "Either option may be cut short while it stays unambiguous: --h, --vers.",
+        "Any option may be cut short while it stays unambiguous: --b, --l, --h, --vers.",
         "",
         "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.",
     });
   }
   return user_text({
-      "Usage: cyclemax < PAIRS",
+      "Usage: cyclemax [--buffered] [--line-buffered] < PAIRS",
       "  or:  cyclemax --help | --version",
       "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
       "it ends, and for each pair writes one line on standard output: the two",
@@ -773,9 +868,17 @@ std::string expected_help() {
       "where the input is taken as other than it reads, and the reason for a stop",
       "go to standard error.",
       "",
+      "  --buffered",
+      "             read and write in blocks of 64 KiB: big files go much faster,",
+      "             but answers come as the blocks fill and at the end, and a",
+      "             failed write loses its whole block, not one line",
+      "  --line-buffered",
+      "             read any input as a terminal is read, so that each line that",
+      "             comes through a pipe is answered at once; with --buffered,",
+      "             reads take up to 64 KiB and each answer is written at once",
       "  --help     show this help and exit",
       "  --version  show the version and licence and exit",
-      "Either option may be cut short while it stays unambiguous: --h, --vers.",
+      "Any option may be cut short while it stays unambiguous: --b, --l, --h, --vers.",
       "",
       "Full documentation: man cyclemax, and README.md.gz in the folder",
       "  "s + program_doc_dir(CYCLEMAX_DOC_DIR),

@@ -17,6 +17,7 @@ namespace cyclemax {
 namespace {
 
 using testing::expected_report;
+using namespace std::string_literals;
 
 struct LoopRun {
   std::string output;
@@ -24,19 +25,23 @@ struct LoopRun {
   std::string errors;
 };
 
+// The run to its end, as start-up makes it: a normal end (-1) hands on
+// what a block still holds.
 LoopRun run_loop(const std::vector<fake::Read>& reads, fake::OutputScript output = {},
-                 bool console = false) {
+                 bool console = false, StreamModes modes = {}) {
   static StandardStreams streams;
   fake::reset();
   fake::script_input(reads, console);
   fake::script_output(output);
-  bind_standard_streams(streams);
+  bind_standard_streams(streams, modes);
   try {
     run_queries(streams);
+    end_normally(streams);
   } catch (const fake::ProcessExit& exit) {
-    return {fake::written(), exit.status, fake::errors_written()};
+    const std::int64_t status = exit.status == 0 ? std::int64_t{-1} : std::int64_t{exit.status};
+    return {fake::written(), status, fake::errors_written()};
   }
-  return {fake::written(), -1, fake::errors_written()};
+  return {fake::written(), -2, fake::errors_written()};
 }
 
 LoopRun run_loop(const std::string& input, fake::OutputScript output = {}) {
@@ -407,6 +412,75 @@ TEST(ErrorStop, LocationsAreDistinct) {
       kStartupReturnPoint,
   };
   EXPECT_EQ(values.size(), 5U);
+}
+
+// Blocks of answers that a write fails on, once or for good: what stands
+// before the report is the blocks written before, or what the system took
+// of the failed one; the report names the statement that began the block,
+// as a run without blocks does when that statement's write fails.
+TEST(ErrorStop, BufferedBlocksThatCannotBeWritten) {
+  constexpr StreamModes kBuffered{.buffered = true, .line_buffered = false};
+  constexpr std::size_t kBlock = 65536;
+  std::string input;
+  for (int n = 1; n <= 10000; ++n) {
+    input += std::to_string(n) + " " + std::to_string(n + 3) + "\n";
+  }
+  const std::vector<fake::Read> reads = {{input}};
+  const std::string answers = run_loop(reads).output;
+  ASSERT_GT(answers.size(), 2 * kBlock);
+  // The statement that the byte at `at` belongs to: an answer runs from the
+  // last space of its line.
+  const auto statement_at = [&](std::size_t at) {
+    const std::size_t line_end = answers.find('\r', at);
+    return at >= answers.rfind(' ', line_end) ? "00401040" : "00401030";
+  };
+  const std::string short_write = said("standard output: short write");
+  struct Case {
+    const char* name;
+    fake::OutputScript output;
+    std::size_t standing;  // bytes of the answers before the report
+  };
+  const Case cases[] = {
+      {"the first block's write takes nothing", {.failing_call = 1}, 0},
+      {"the second block's write takes nothing", {.failing_call = 2}, kBlock},
+      {"the third block's write takes nothing", {.failing_call = 3}, 2 * kBlock},
+      // 66 calls for the first block, three more of the second.
+      {"short writes, then one that takes nothing",
+       {.per_call = 1000, .failing_call = 70},
+       kBlock + 3000},
+  };
+  for (const Case& c : cases) {
+    const LoopRun run = run_loop(reads, c.output, false, kBuffered);
+    const std::string report = expected_report(101, statement_at(c.standing / kBlock * kBlock));
+    EXPECT_TRUE(run.output == answers.substr(0, c.standing) + report)
+        << c.name << ": " << run.output.size() << " bytes";
+    EXPECT_EQ(run.status, 101) << c.name;
+    EXPECT_EQ(run.errors, short_write) << c.name;
+  }
+  // An output that takes no more: the report goes to standard error.
+  const std::size_t room = kBlock + kBlock / 2;
+  const LoopRun full = run_loop(reads, {.capacity = room}, false, kBuffered);
+  EXPECT_TRUE(full.output == answers.substr(0, room)) << full.output.size() << " bytes";
+  EXPECT_EQ(full.status, 101);
+  EXPECT_EQ(full.errors, expected_report(101, statement_at(kBlock)) + short_write);
+  // The first write failing once: the same as without blocks.
+  for (const std::string& small : {"1 10\n"s, "1 10\n2 3\n5 x\n"s}) {
+    const std::vector<fake::Read> once = {{small}};
+    const LoopRun plain = run_loop(once, {.failing_call = 1});
+    const LoopRun run = run_loop(once, {.failing_call = 1}, false, kBuffered);
+    EXPECT_EQ(run.output, plain.output) << small;
+    EXPECT_EQ(run.status, plain.status) << small;
+    EXPECT_EQ(run.errors, plain.errors) << small;
+  }
+  // A stop for another cause keeps its number when the block goes first.
+  const LoopRun bad = run_loop(std::vector<fake::Read>{{"1 10\n2 3\n5 x\n"}}, {}, false, kBuffered);
+  EXPECT_EQ(bad.output, "1 10 20\r\n2 3 8\r\n" + expected_report(106, "00401020"));
+  EXPECT_EQ(bad.status, 106);
+  // A read that fails: whole answer lines before its report.
+  const LoopRun failed_read =
+      run_loop(std::vector<fake::Read>{{"1 10\n2 "}, {"3\n"}, {"", 161}}, {}, false, kBuffered);
+  EXPECT_EQ(failed_read.output, "1 10 20\r\n2 3 8\r\n" + expected_report(161, "00401010"));
+  EXPECT_EQ(failed_read.status, 161);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -217,8 +218,26 @@ const char* source_name(Source source) {
       return "lone_socket";
     case Source::endless_zeros:
       return "endless_zeros";
+    case Source::dripped_pipe:
+      return "dripped_pipe";
   }
   return "?";
+}
+
+std::vector<std::vector<std::string>> stream_modes() {
+  std::vector<std::vector<std::string>> modes = {{}, {"--buffered"}, {"--line-buffered"}};
+  if (!under_wine()) {
+    modes.push_back({"--line-buffered", "--buffered"});
+  }
+  return modes;
+}
+
+std::string mode_name(const std::vector<std::string>& arguments) {
+  std::string name;
+  for (const std::string& argument : arguments) {
+    name += (name.empty() ? "" : " ") + argument;
+  }
+  return name.empty() ? "default" : name;
 }
 
 bool held_in_call(int pid, long number, int descriptor, std::chrono::milliseconds wait) {
@@ -251,6 +270,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
       break;
     case Source::pipe:
     case Source::nonblocking_pipe:
+    case Source::dripped_pipe:
     case Source::socket: {
       int ends[2];
       if (source == Source::socket) {
@@ -326,10 +346,11 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     drain = ends[0];
   }
   int captured = -1;  // our descriptor of an output file
-  if (sink == Sink::size_limited) {
+  if (sink == Sink::size_limited || sink == Sink::block_size_limited) {
     captured = scratch_file();
     child_out = ::dup(captured);
   }
+  const rlim_t size_limit = sink == Sink::size_limited ? kOutputSizeLimit : kBlockSizeLimit;
 
   int error_ends[2];
   make_pipe(error_ends);
@@ -348,8 +369,8 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   }
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
-    if (sink == Sink::size_limited) {
-      const rlimit limit{kOutputSizeLimit, kOutputSizeLimit};
+    if (sink == Sink::size_limited || sink == Sink::block_size_limited) {
+      const rlimit limit{size_limit, size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (child_in >= 0) {
@@ -416,7 +437,15 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
       continue;
     }
     if (feed >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t n = ::write(feed, input.data() + fed, input.size() - fed);
+      std::size_t part = input.size() - fed;
+      if (source == Source::dripped_pipe) {
+        // Pieces of 1 to 13 bytes, so that reads end anywhere: in a token,
+        // between a CR and its LF; past the first 4 KiB, pieces of up to
+        // 4 KiB, so that a big input still goes in a moment.
+        part = std::min(part, 1 + fed % (fed < 4096 ? 13 : 4093));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      const ssize_t n = ::write(feed, input.data() + fed, part);
       if (n > 0) {
         fed += static_cast<std::size_t>(n);
       }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,17 +23,22 @@ enum class Source {
   open_pipe,         // a pipe holding the input whose write end stays open
   lone_socket,       // a local stream socket connected to nothing
   endless_zeros,     // a device that gives NUL bytes for ever
+  dripped_pipe,      // a pipe written a few bytes at a time, with pauses between
 };
 
 enum class Sink {
-  pipe,              // captured through a pipe
-  closed,            // descriptor 1 closed
-  full,              // a device that is always full
-  broken_pipe,       // a pipe whose reader has gone
-  size_limited,      // a file, with the program limited to files of 12 bytes
-  nonblocking_pipe,  // a pipe in non-blocking mode that is read only after a while
-  packets,           // a local packet socket, which keeps each write apart
+  pipe,                // captured through a pipe
+  closed,              // descriptor 1 closed
+  full,                // a device that is always full
+  broken_pipe,         // a pipe whose reader has gone
+  size_limited,        // a file, with the program limited to files of 12 bytes
+  nonblocking_pipe,    // a pipe in non-blocking mode that is read only after a while
+  packets,             // a local packet socket, which keeps each write apart
+  block_size_limited,  // a file, with the program limited to kBlockSizeLimit bytes
 };
+
+// Past two blocks of 64 KiB, and not on a block's edge.
+inline constexpr std::size_t kBlockSizeLimit = 2 * 65536 + 1000;
 
 // Standard error: captured, or one the program cannot write to.
 enum class ErrorSink {
@@ -85,6 +91,12 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink = Sink::pi
                      ErrorSink error_sink = ErrorSink::pipe);
 
 const char* source_name(Source source);
+
+// The ways of reading and writing a run can be asked for, each as the
+// arguments that ask for it: the default first. Under Wine, where every
+// start costs a second, the two together stay out.
+std::vector<std::vector<std::string>> stream_modes();
+std::string mode_name(const std::vector<std::string>& arguments);
 
 // True once the process `pid` is held in the system call `number` (on
 // descriptor `descriptor`, when that is not -1), as the kernel shows it;

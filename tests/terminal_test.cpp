@@ -309,6 +309,38 @@ TEST(Terminal, OneEndOfFileKeyEndsTheInput) {
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+// On a terminal every way of reading and writing gives the default's
+// bytes and status; --buffered holds the answers until the input ends.
+// Not run under Wine: its console has no end-of-file key.
+TEST(Terminal, StreamModesGiveTheDefaultsBytes) {
+  const std::string typed[] = {"1 10\r", "  22\t22\r", "$A &1 junk\r", "7\r"};
+  const std::string answers = "1 10 20\r\n22 22 16\r\n10 1 20\r\n7 0 17\r\n";
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    SCOPED_TRACE(mode_name(mode));
+    ProgramOnTerminal program;
+    ASSERT_TRUE(program.start(mode));
+    for (const std::string& line : typed) {
+      program.type(line);
+    }
+    // The second number of the last line meets the end.
+    program.type(std::string(1, program.end_of_file_key()));
+    EXPECT_EQ(program.read_until(answers), answers);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+  }
+  // A bad number: the same report and line, after the answers before it.
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    SCOPED_TRACE(mode_name(mode));
+    ProgramOnTerminal program;
+    ASSERT_TRUE(program.start(mode, true));
+    program.type("1 10\r 5\t$G\r");
+    const std::string diagnostic = "cyclemax: standard input:2:4: '$G' is not a number\n";
+    EXPECT_EQ(program.read_until(diagnostic),
+              "1 10 20\r\nRuntime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n\r\n" +
+                  diagnostic);
+    EXPECT_EQ(program.wait_for_exit(), 106);
+  }
+}
+
 // A lone --help or --version ends at once, though a terminal is there to
 // read, and leaves a typed line on it. Not run under Wine, whose console
 // emulation is the program's terminal there.

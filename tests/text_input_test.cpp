@@ -221,12 +221,23 @@ void note_warnings(std::vector<int>& results, const TextInput& in) {
   }
 }
 
-Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_at_a_time) {
+// What a refill asks for and whether it is one read, as the streams are
+// bound for each way of reading.
+struct Refills {
+  std::uint32_t size = kStreamBufferSize;
+  bool single_reads = false;
+};
+constexpr Refills kGathered{};
+constexpr Refills kBlocks{kBlockSize, true};
+constexpr Refills kSingleReads{kStreamBufferSize, true};
+
+Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_at_a_time,
+                 Refills refills = kGathered) {
   fake::reset();
   fake::script_input(reads, console);
   IoResult result;
   TextInput in;
-  in.bind(platform::standard_input(), result);
+  in.bind(platform::standard_input(), result, refills.size, refills.single_reads);
   Observed seen{{}, 0, {}};
   for (const char op : std::string_view("eiileiileiile")) {
     switch (op) {
@@ -267,12 +278,13 @@ void check_text(const HeldNumber& number) {
 // makes them: each statement by read_line, or (the reference) by two
 // byte-at-a-time reads and a line skip; into 32-bit numbers or held ones.
 template <typename Number>
-Observed observe_statements(const std::vector<fake::Read>& reads, bool console, bool reference) {
+Observed observe_statements(const std::vector<fake::Read>& reads, bool console, bool reference,
+                            Refills refills = kGathered) {
   fake::reset();
   fake::script_input(reads, console);
   IoResult result;
   TextInput in;
-  in.bind(platform::standard_input(), result);
+  in.bind(platform::standard_input(), result, refills.size, refills.single_reads);
   Observed seen{{}, 0, {}};
   for (int statement = 0; statement < 3; ++statement) {
     seen.results.push_back(in.at_end() ? 1 : 0);
@@ -402,6 +414,24 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
                 observe_statements<HeldNumber>(chunks, true, true))
           << "read_line into held numbers, console, read ends after " << split
           << " bytes of: " << text;
+      // Any input read a read at a time, as a console is.
+      EXPECT_EQ(observe(chunks, false, false, kSingleReads),
+                observe(chunks, false, true, kSingleReads))
+          << "single reads, read ends after " << split << " bytes of: " << text;
+      EXPECT_EQ(observe_statements<HeldNumber>(chunks, false, false, kSingleReads),
+                observe_statements<HeldNumber>(chunks, false, true, kSingleReads))
+          << "read_line into held numbers, single reads, read ends after " << split
+          << " bytes of: " << text;
+    }
+    // Refills of a block: its edge anywhere in the text.
+    for (std::size_t pad = kBlockSize - std::min<std::size_t>(kBlockSize, text.size() + 2);
+         pad <= kBlockSize + 2; ++pad) {
+      const std::vector<fake::Read> whole = {{std::string(pad, ' ') + text}};
+      EXPECT_EQ(observe(whole, false, false, kBlocks), observe(whole, false, true, kBlocks))
+          << "blocks, " << pad << " spaces, then: " << text;
+      EXPECT_EQ(observe_statements<HeldNumber>(whole, false, false, kBlocks),
+                observe_statements<HeldNumber>(whole, false, true, kBlocks))
+          << "read_line into held numbers, blocks, " << pad << " spaces, then: " << text;
     }
   }
 }

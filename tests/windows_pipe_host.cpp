@@ -7,6 +7,7 @@
 //   take:N     report once N bytes have come (or after 30 seconds)
 //   close      close the input
 //   drop       close the reading end of the output, as a reader that goes
+// Before them, any number of option:ARG give the program the argument ARG.
 // At the end the input is closed, the rest of the output is reported, and
 // then the exit status. A report is the byte count, ':', the bytes, LF.
 #include <windows.h>
@@ -110,15 +111,19 @@ int main(int argc, char** argv) {
   startup.hStdOutput = output_writer;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  char command_line[] = "cyclemax.exe";
-  if (CreateProcessA(program, command_line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process) == FALSE) {
+  std::string command_line = "cyclemax.exe";
+  int first_step = 1;
+  for (; first_step < argc && std::strncmp(argv[first_step], "option:", 7) == 0; ++first_step) {
+    command_line += std::string(" ") + (argv[first_step] + 7);
+  }
+  if (CreateProcessA(program, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &process) == FALSE) {
     die("CreateProcess");
   }
   CloseHandle(input_reader);
   CloseHandle(output_writer);
 
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first_step; i < argc; ++i) {
     const std::string step = argv[i];
     if (step.rfind("send:", 0) == 0) {
       const std::string bytes = decoded(argv[i] + 5);

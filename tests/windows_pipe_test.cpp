@@ -56,5 +56,43 @@ TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
   }
 }
 
+// Each way of reading and writing on the same pipes: a line answered as it
+// comes, or every answer held until the end, and the same bytes and status.
+TEST(WindowsPipe, StreamModesOnWindowsPipes) {
+  const std::string settle = "wait:2000";
+  const std::string answers = "1 10 20\r\n22 22 16\r\n";
+  const std::string stopped = answers + expected_report(106, "00401020");
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    std::string transcript;
+    std::string errors{};
+  };
+  const Case cases[] = {
+      {"line by line",
+       {"option:--line-buffered", "send:1 10\\n", "take:9", "send:22 22\\r\\n", "take:10", "close"},
+       seen("1 10 20\r\n") + seen("22 22 16\r\n") + seen("") + "status 0\n"},
+      {"line by line, reads of a block",
+       {"option:--b", "option:--l", "send:1 10\\n", "take:9", "send:22 22\\n", "take:10", "close"},
+       seen("1 10 20\r\n") + seen("22 22 16\r\n") + seen("") + "status 0\n"},
+      {"held until the end",
+       {"option:--buffered", "send:1 10\\n", "send:22 22\\n", settle, "close"},
+       seen("") + seen(answers) + "status 0\n"},
+      {"held until the report",
+       {"option:--buffered", "send:1 10\\n22 22\\n5 x\\n", "close"},
+       seen(stopped) + "status 106\n",
+       "cyclemax: standard input:3:3: 'x' is not a number\r\n"},
+      {"the reader of the output goes",
+       {"option:--buffered", "drop", "send:1 10\\n", "close"},
+       seen("") + "status 101\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = run_cyclemax("", Source::file, Sink::pipe, c.steps);
+    EXPECT_EQ(run.output, c.transcript) << c.name;
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+    EXPECT_EQ(run.errors, c.errors) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace cyclemax::testing

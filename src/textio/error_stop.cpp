@@ -49,6 +49,26 @@ void tell_warning_counts(StandardStreams& streams) {
 }
 
 void run_error(StandardStreams& streams, std::uint16_t number, Location location) {
+  // Answers still held in a block stand before the report. Written at once,
+  // they would have met a failure of their own before this stop: such a
+  // failure is the one reported, and the one the note tells.
+  if (streams.block.used > 0) {
+    const FailureNote cause = streams.note;
+    streams.note = FailureNote{};
+    streams.block.write_out();
+    if (streams.block.lost) {
+      number = streams.result.take();
+    } else {
+      streams.note = cause;
+    }
+  }
+  // A block of answers that could not be written fails where its first
+  // statement would have failed, written at once: an output that takes
+  // nothing gets the same report as without a block.
+  if (streams.block.lost) {
+    location = streams.block.begins_with_line_end_statement ? Location::result_statement
+                                                            : Location::echo_statement;
+  }
   const auto where = static_cast<std::uint32_t>(location);
   write_report(streams.report, number, where);
   // A report that did not reach standard output would leave nothing but the
@@ -70,6 +90,10 @@ void run_error(StandardStreams& streams, std::uint16_t number, Location location
   platform::exit_process(number);
 }
 
-void end_normally() { platform::exit_process(0); }
+void end_normally(StandardStreams& streams) {
+  streams.block.write_out();
+  check_io(streams, Location::end_test);
+  platform::exit_process(0);
+}
 
 }  // namespace cyclemax

@@ -31,7 +31,8 @@ void tell_warning_counts(StandardStreams& streams);
 // Writes the report and ends the process with `number` as its status.
 [[noreturn]] void run_error(StandardStreams& streams, std::uint16_t number, Location location);
 
-// The query loop has returned: status 0, nothing more written.
-[[noreturn]] void end_normally();
+// The query loop has returned: status 0, nothing more written but answers
+// still held in a block.
+[[noreturn]] void end_normally(StandardStreams& streams);
 
 }  // namespace cyclemax

@@ -7,6 +7,17 @@
 
 namespace cyclemax {
 
+// How a run takes and hands on its bytes, asked for by name at start-up;
+// without either, every read and write is the console's own.
+struct StreamModes {
+  // Refills of a block from one read each; answers written a block at a
+  // time, and before anything else is written.
+  bool buffered = false;
+  // Every input read as a console is, one read per refill, so that each
+  // line is answered as it arrives.
+  bool line_buffered = false;
+};
+
 // The streams of one run. The report has an output of its own so that a
 // stop never mixes its lines into bytes the answers had buffered. Standard
 // error keeps its failures apart: nothing written there may change how the
@@ -20,9 +31,12 @@ struct StandardStreams {
   TextOutput report;
   IoResult error_result;
   TextOutput errors;
+  // Used only when the answers are buffered.
+  OutputBlock block;
 };
 
 // Binds to the handles as the process received them; nothing is opened.
-void bind_standard_streams(StandardStreams& streams);
+// The modes are fixed from here on.
+void bind_standard_streams(StandardStreams& streams, StreamModes modes = {});
 
 }  // namespace cyclemax

@@ -144,10 +144,16 @@ std::optional<std::int32_t> convert_integer(std::string_view token) {
   return static_cast<std::int32_t>(value);
 }
 
-void TextInput::bind(platform::Handle input, IoResult& failures) {
+void TextInput::bind(platform::Handle input, IoResult& failures, std::uint32_t size,
+                     bool single_reads) {
   handle = input;
   result = &failures;
-  console = platform::is_character_device(input);
+  // Asked in every mode, so that the calls of a run do not depend on it.
+  const bool console = platform::is_character_device(input);
+  single_read = console || single_reads;
+  counts_gathering = single_reads && !console;
+  gathering = 0;
+  refill_size = size;
   position = 0;
   end = 0;
   lines = LineCount{};
@@ -161,9 +167,9 @@ void TextInput::refill() {
   std::uint32_t gathered = 0;
   // A console hands over what was typed; waiting for more would keep a typed
   // line from being answered.
-  do {
+  for (;;) {
     std::uint32_t count = 0;
-    if (!platform::read_bytes(handle, buffer + gathered, kStreamBufferSize - gathered, count)) {
+    if (!platform::read_bytes(handle, buffer + gathered, refill_size - gathered, count)) {
       if (FailureNote* note = open_note(*result)) {
         note->system_failure(FailureNote::Kind::read_failed, platform::last_error_text());
       }
@@ -171,10 +177,22 @@ void TextInput::refill() {
       break;
     }
     if (count == 0) {
+      if (gathering == 0) {
+        break;
+      }
+      // Gathering, this would have ended a refill that holds bytes, and
+      // the next would read on: not the end of the input.
+      gathering = 0;
+      continue;
+    }
+    gathered += count < refill_size - gathered ? count : refill_size - gathered;
+    if (counts_gathering) {
+      gathering = (gathering + count) % kStreamBufferSize;
+    }
+    if (single_read || gathered == refill_size) {
       break;
     }
-    gathered += count < kStreamBufferSize - gathered ? count : kStreamBufferSize - gathered;
-  } while (!console && gathered < kStreamBufferSize);
+  }
   position = 0;
   end = gathered;
 }
@@ -193,10 +211,9 @@ bool TextInput::read_integer_in_buffer(std::int32_t& value) {
     ++at;
   }
   const std::uint32_t first = at;
-  // Only a token whose whitespace comes before the buffer ends, so that no
-  // refill falls inside it; such a token is never cut at its longest.
-  static_assert(kStreamBufferSize <= kMaxTokenLength + 1);
-  while (at < end && !is_whitespace(buffer[at])) {
+  // Only a token whose whitespace, or its cut at the longest, comes before
+  // the buffer ends, so that no refill falls inside it.
+  while (at < end && at - first < kMaxTokenLength && !is_whitespace(buffer[at])) {
     ++at;
   }
   // Also when only whitespace was left.
@@ -209,9 +226,16 @@ bool TextInput::read_integer_in_buffer(std::int32_t& value) {
       convert_integer(std::string_view(buffer + first, at - first));
   if (!converted) {
     record_bad_token(std::string_view(buffer + first, at - first));
-  } else if (!fits_sixteen_bits(*converted)) {
-    note_if_held(std::string_view(buffer + first, at - first), *converted, lines.line(),
-                 lines.column(first));
+  } else {
+    const std::string_view taken(buffer + first, at - first);
+    // Cut at its longest, with the rest of it still in the buffer.
+    if (taken.size() == kMaxTokenLength && !is_whitespace(buffer[at])) {
+      warnings.note(Warnings::Kind::split_token, lines.line(), lines.column(first), taken,
+                    kMaxTokenLength);
+    }
+    if (!fits_sixteen_bits(*converted)) {
+      note_if_held(taken, *converted, lines.line(), lines.column(first));
+    }
   }
   value = converted.value_or(0);
   return true;
@@ -411,7 +435,7 @@ bool TextInput::skip_line_in_buffer(std::uint32_t from) {
   return true;
 }
 
-bool TextInput::at_end() {
+bool TextInput::at_end_after_refill() {
   if (result->failed()) {
     return true;
   }

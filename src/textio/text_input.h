@@ -14,6 +14,9 @@
 namespace cyclemax {
 
 inline constexpr std::uint32_t kStreamBufferSize = 256;
+// What a refill asks for, and what answers gather into, when a user trades
+// promptness for fewer calls.
+inline constexpr std::uint32_t kBlockSize = 65536;
 inline constexpr std::uint32_t kMaxTokenLength = 255;
 inline constexpr char kEndOfInputMark = 0x1A;
 // Put after the bytes in the buffer: it is neither whitespace, a sign nor a
@@ -75,13 +78,21 @@ std::optional<std::int32_t> convert_integer(std::string_view token);
 struct TextInput {
   platform::Handle handle{};
   IoResult* result = nullptr;
-  bool console = false;
+  // Each refill is one read, which takes what has arrived.
+  bool single_read = false;
+  // Read so where the input is no console: how far the refill that gathers
+  // up to kStreamBufferSize bytes would have got, so that the input ends
+  // where it would end for that refill. A read of nothing ends the input
+  // only when such a refill would have made it first.
+  bool counts_gathering = false;
+  std::uint32_t gathering = 0;
+  std::uint32_t refill_size = kStreamBufferSize;
   std::uint32_t position = 0;
   std::uint32_t end = 0;
   // One byte more than a refill takes, for a stop put after the bytes
   // (kScanStop, or a line end for skip_line_in_buffer), and room for a
   // HeldNumber's copy from a token that ends at the last byte.
-  char buffer[kStreamBufferSize + kEchoCopy]{};
+  char buffer[kBlockSize + kEchoCopy]{};
   // The line ends taken so far, to place a failure or a warning.
   LineCount lines;
   // What was taken as other than it reads.
@@ -92,7 +103,10 @@ struct TextInput {
   bool ran_out = false;
   std::uint64_t ran_out_line = 0;
 
-  void bind(platform::Handle input, IoResult& failures);
+  // A console is always read one read at a time; `single_reads` reads any
+  // input so. `size` is what a refill asks for, at most kBlockSize.
+  void bind(platform::Handle input, IoResult& failures, std::uint32_t size = kStreamBufferSize,
+            bool single_reads = false);
 
   // After a refill that leaves the buffer exhausted, the input has ended.
   void refill();
@@ -121,7 +135,15 @@ struct TextInput {
   // other byte. False, with nothing taken, otherwise. Either way, text
   // dropped before the line end is noted.
   bool skip_line_in_buffer(std::uint32_t from);
-  bool at_end();
+  bool at_end() {
+    // Nearly always the next pair is in the buffer already.
+    if (!result->failed() && !exhausted()) {
+      return buffer[position] == kEndOfInputMark;
+    }
+    return at_end_after_refill();
+  }
+  // at_end where a failure stands or a refill comes first.
+  bool at_end_after_refill();
 
   [[nodiscard]] bool exhausted() const { return position >= end; }
 

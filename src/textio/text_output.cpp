@@ -8,6 +8,8 @@ void TextOutput::bind(platform::Handle output, IoResult& failures) {
   handle = output;
   result = &failures;
   position = 0;
+  hand_on = nullptr;
+  block = nullptr;
 }
 
 void TextOutput::append(std::string_view bytes) {
@@ -66,37 +68,88 @@ void TextOutput::write_line_end() {
 
 void TextOutput::end_write() { flush(); }
 
-void TextOutput::flush() {
-  const std::uint32_t held = position;
-  // Bytes that do not go are dropped.
-  position = 0;
-  std::uint32_t count = 0;
-  // Even an empty buffer is handed over: a dead handle then shows at once.
-  const bool wrote = platform::write_bytes(handle, buffer, held, count);
-  // Nearly always that one call took it all.
-  if (!wrote || count < held) {
-    write_rest(held, wrote, count);
-  }
-}
+namespace {
 
-void TextOutput::write_rest(std::uint32_t held, bool wrote, std::uint32_t count) {
+// The rest of a write of `held` bytes from `data` whose first call failed,
+// or took `count` bytes and not all; the same for each call that follows.
+// Out of line: a write nearly always goes in that one call.
+[[gnu::noinline]] void write_rest(platform::Handle handle, IoResult& result, const char* data,
+                                  std::uint32_t held, bool wrote, std::uint32_t count) {
   std::uint32_t total = count;
   while (wrote && count > 0 && total < held) {
-    wrote = platform::write_bytes(handle, buffer + total, held - total, count);
+    wrote = platform::write_bytes(handle, data + total, held - total, count);
     total += count < held - total ? count : held - total;
   }
   if (!wrote) {
-    if (FailureNote* note = open_note(*result)) {
+    if (FailureNote* note = open_note(result)) {
       note->system_failure(FailureNote::Kind::write_failed, platform::last_error_text());
     }
-    result->record(platform::last_error_number());
+    result.record(platform::last_error_number());
   }
   // The shortfall is what counts.
   if (total < held) {
-    if (FailureNote* note = open_note(*result)) {
+    if (FailureNote* note = open_note(result)) {
       note->system_failure(FailureNote::Kind::write_failed, {});
     }
-    result->replace(kShortWrite);
+    result.replace(kShortWrite);
+  }
+}
+
+}  // namespace
+
+void TextOutput::write_to_handle(TextOutput& out) {
+  const std::uint32_t held = out.position;
+  // Bytes that do not go are dropped.
+  out.position = 0;
+  std::uint32_t count = 0;
+  // Even an empty buffer is handed over: a dead handle then shows at once.
+  const bool wrote = platform::write_bytes(out.handle, out.buffer, held, count);
+  // Nearly always that one call took it all.
+  if (!wrote || count < held) {
+    write_rest(out.handle, *out.result, out.buffer, held, wrote, count);
+  }
+}
+
+void TextOutput::hold_in_block(TextOutput& out) {
+  OutputBlock& block = *out.block;
+  const std::uint32_t held = out.position;
+  out.position = 0;
+  for (std::uint32_t taken = 0; taken < held;) {
+    if (block.used == 0) {
+      block.begins_with_line_end_statement = out.buffer[held - 1] == '\n';
+    }
+    const std::uint32_t room = kBlockSize - block.used;
+    const std::uint32_t part = held - taken < room ? held - taken : room;
+    copy_bytes(block.bytes + block.used, out.buffer + taken, part);
+    block.used += part;
+    taken += part;
+    if (block.used == kBlockSize) {
+      block.write_out();
+      // The rest of the statement goes with the block.
+      if (block.result->failed()) {
+        return;
+      }
+    }
+  }
+}
+
+void TextOutput::write_after_block(TextOutput& out) {
+  out.block->write_out();
+  write_to_handle(out);
+}
+
+void OutputBlock::write_out() {
+  const std::uint32_t held = used;
+  used = 0;
+  if (held == 0) {
+    return;
+  }
+  std::uint32_t count = 0;
+  const bool wrote = platform::write_bytes(handle, bytes, held, count);
+  if (!wrote || count < held) {
+    const bool failed_before = result->failed();
+    write_rest(handle, *result, bytes, held, wrote, count);
+    lost = !failed_before && result->failed();
   }
 }
 

@@ -121,6 +121,23 @@ inline char* put_held_magnitude(char* at, std::uint32_t magnitude) {
 
 }  // namespace decimal
 
+// Answers gathered from the statements of a run, handed to the handle a
+// block at a time: far fewer calls, at the cost of promptness.
+struct OutputBlock {
+  platform::Handle handle{};
+  IoResult* result = nullptr;
+  std::uint32_t used = 0;
+  // The statement whose bytes begin the block ended a line.
+  bool begins_with_line_end_statement = false;
+  // A write of the block failed, which the run stops on.
+  bool lost = false;
+  char bytes[kBlockSize]{};
+
+  // Hands over what is held, as a flush does, and records a failure the
+  // same way: the whole block is dropped then. Nothing when it is empty.
+  void write_out();
+};
+
 // Buffered text toward one output handle. Every statement ends with
 // end_write or write_line_end, so nothing is held between statements.
 struct TextOutput {
@@ -128,8 +145,19 @@ struct TextOutput {
   IoResult* result = nullptr;
   std::uint32_t position = 0;
   char buffer[kStreamBufferSize]{};
+  // What flush does with the bytes held, chosen where the streams are bound:
+  // none writes them to the handle, or else one of the ways with a block
+  // below.
+  void (*hand_on)(TextOutput& out) = nullptr;
+  OutputBlock* block = nullptr;
 
   void bind(platform::Handle output, IoResult& failures);
+
+  static void write_to_handle(TextOutput& out);
+  // Into the block, which goes to its handle whenever it is full.
+  static void hold_in_block(TextOutput& out);
+  // The block first, so that what was written before stays before.
+  static void write_after_block(TextOutput& out);
 
   void write_integer(std::int32_t value) {
     if (result->failed()) {
@@ -174,7 +202,13 @@ struct TextOutput {
   void write_text(std::string_view text);
   void write_line_end();
   void end_write();
-  void flush();
+  void flush() {
+    if (hand_on != nullptr) [[unlikely]] {
+      hand_on(*this);
+      return;
+    }
+    write_to_handle(*this);
+  }
 
  private:
   static constexpr std::uint32_t longest(char /*byte*/) { return 1; }
@@ -222,9 +256,6 @@ struct TextOutput {
   // fast paths.
   [[gnu::noinline]] void append_across_edge(std::string_view bytes);
   [[gnu::noinline]] void write_integer_across_edge(std::int32_t value);
-  // The rest of a flush whose first call failed, or took `count` bytes of
-  // the `held` and not all; the same for each call that follows.
-  [[gnu::noinline]] void write_rest(std::uint32_t held, bool wrote, std::uint32_t count);
 };
 
 }  // namespace cyclemax
