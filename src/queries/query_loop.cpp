@@ -16,9 +16,10 @@ void run_queries(StandardStreams& streams) {
     in.read_line(first_read, second_read);
     std::int16_t first = first_read.value;
     std::int16_t second = second_read.value;
-    check_io(streams, Location::read_statement);
-    // The first of each kind shows before the pair's answer.
-    if (in.warnings.untold != 0) {
+    // A failure stops the run here; the first warning of each kind shows
+    // before the pair's answer. Both are rare: one test looks for either.
+    if ((streams.result.number | in.warnings.untold) != 0) [[unlikely]] {
+      check_io(streams, Location::read_statement);
       tell_warnings(streams);
     }
 

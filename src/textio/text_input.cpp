@@ -435,7 +435,7 @@ bool TextInput::skip_line_in_buffer(std::uint32_t from) {
   return true;
 }
 
-bool TextInput::at_end_after_refill() {
+bool TextInput::at_end() {
   if (result->failed()) {
     return true;
   }

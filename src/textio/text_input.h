@@ -135,15 +135,7 @@ struct TextInput {
   // other byte. False, with nothing taken, otherwise. Either way, text
   // dropped before the line end is noted.
   bool skip_line_in_buffer(std::uint32_t from);
-  bool at_end() {
-    // Nearly always the next pair is in the buffer already.
-    if (!result->failed() && !exhausted()) {
-      return buffer[position] == kEndOfInputMark;
-    }
-    return at_end_after_refill();
-  }
-  // at_end where a failure stands or a refill comes first.
-  bool at_end_after_refill();
+  bool at_end();
 
   [[nodiscard]] bool exhausted() const { return position >= end; }
 

@@ -97,16 +97,17 @@ namespace {
 
 }  // namespace
 
-void TextOutput::write_to_handle(TextOutput& out) {
-  const std::uint32_t held = out.position;
-  // Bytes that do not go are dropped.
-  out.position = 0;
+void TextOutput::write_to_handle() {
+  const std::uint32_t held = position;
   std::uint32_t count = 0;
   // Even an empty buffer is handed over: a dead handle then shows at once.
-  const bool wrote = platform::write_bytes(out.handle, out.buffer, held, count);
+  const bool wrote = platform::write_bytes(handle, buffer, held, count);
+  // Bytes that do not go are dropped. Set after the call, so that the
+  // statement that follows is known to start on an empty buffer.
+  position = 0;
   // Nearly always that one call took it all.
   if (!wrote || count < held) {
-    write_rest(out.handle, *out.result, out.buffer, held, wrote, count);
+    write_rest(handle, *result, buffer, held, wrote, count);
   }
 }
 
@@ -135,7 +136,7 @@ void TextOutput::hold_in_block(TextOutput& out) {
 
 void TextOutput::write_after_block(TextOutput& out) {
   out.block->write_out();
-  write_to_handle(out);
+  out.write_to_handle();
 }
 
 void OutputBlock::write_out() {

@@ -153,7 +153,7 @@ struct TextOutput {
 
   void bind(platform::Handle output, IoResult& failures);
 
-  static void write_to_handle(TextOutput& out);
+  void write_to_handle();
   // Into the block, which goes to its handle whenever it is full.
   static void hold_in_block(TextOutput& out);
   // The block first, so that what was written before stays before.
@@ -204,10 +204,10 @@ struct TextOutput {
   void end_write();
   void flush() {
     if (hand_on != nullptr) [[unlikely]] {
-      hand_on(*this);
+      hand_on_another_way();
       return;
     }
-    write_to_handle(*this);
+    write_to_handle();
   }
 
  private:
@@ -256,6 +256,8 @@ struct TextOutput {
   // fast paths.
   [[gnu::noinline]] void append_across_edge(std::string_view bytes);
   [[gnu::noinline]] void write_integer_across_edge(std::int32_t value);
+  // Kept apart from the write the default run makes at every statement.
+  [[gnu::cold, gnu::noinline]] void hand_on_another_way() { hand_on(*this); }
 };
 
 }  // namespace cyclemax
