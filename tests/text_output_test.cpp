@@ -43,6 +43,24 @@ class TextOutputTest : public ::testing::Test {
   TextOutput out;
 };
 
+// A text that crosses the buffer's end and whose flush there fails: nothing
+// of it is kept for a later write to carry.
+TEST_F(TextOutputTest, NothingIsKeptAfterAFlushFailsInsideAText) {
+  for (std::uint32_t held = kStreamBufferSize - 1; held <= kStreamBufferSize; ++held) {
+    fake::reset();
+    fake::script_output({.failing_call = 1});
+    for (std::uint32_t k = 0; k < held; ++k) {
+      out.write_integer(1);
+    }
+    out.write_line_end();
+    out.end_write();
+    EXPECT_EQ(result.number, kShortWrite) << held;
+    EXPECT_EQ(fake::written(), "") << held;
+    result = IoResult{};
+    out.bind(platform::standard_output(), result);
+  }
+}
+
 TEST_F(TextOutputTest, IntegersInPlainDecimal) {
   std::vector<std::int32_t> values = {0, 7, -1, 65535, INT32_MAX, INT32_MIN, INT32_MIN + 1};
   // Each side of every change in the number of digits.
