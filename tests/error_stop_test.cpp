@@ -10,6 +10,7 @@
 #include "expected_report.h"
 #include "fake_platform.h"
 #include "queries/query_loop.h"
+#include "textio/failure_note.h"
 #include "textio/standard_streams.h"
 
 namespace cyclemax {
@@ -363,6 +364,17 @@ TEST(ErrorStop, DiagnosticPlaceHoldsAtEverySplit) {
       }
     }
   }
+}
+
+// Standard error says nothing of a stop for which no failure was noted.
+TEST(ErrorStop, NoDiagnosticWithoutANote) {
+  fake::reset();
+  IoResult result;
+  TextOutput errors;
+  errors.bind(platform::standard_error(), result);
+  write_diagnostic(errors, FailureNote{});
+  EXPECT_EQ(fake::errors_written(), "");
+  EXPECT_FALSE(result.failed());
 }
 
 TEST(ErrorStop, DiagnosticKeepsTheWordsOfTheFailureReported) {

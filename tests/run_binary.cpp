@@ -337,6 +337,11 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   std::vector<std::string> command = program_command(arguments);
   const std::vector<char*> argv = argument_vector(command);
 
+  // The soft limit only: a coverage build lifts it to write its counts.
+  rlimit size_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &size_limit);
+  size_limit.rlim_cur = kOutputSizeLimit;
+
   const pid_t pid = ::fork();
   if (pid < 0) {
     fail("fork");
@@ -344,8 +349,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     if (sink == Sink::size_limited) {
-      const rlimit limit{kOutputSizeLimit, kOutputSizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::setrlimit(RLIMIT_FSIZE, &size_limit);
     }
     if (child_in >= 0) {
       ::dup2(child_in, 0);

@@ -59,6 +59,16 @@ TEST_F(TextOutputTest, NothingIsKeptAfterAFlushFailsInsideAText) {
     result = IoResult{};
     out.bind(platform::standard_output(), result);
   }
+  // The same for a text written a byte at a time.
+  fake::reset();
+  fake::script_output({.failing_call = 1});
+  for (std::uint32_t k = 0; k < kStreamBufferSize - 1; ++k) {
+    out.write_integer(1);
+  }
+  out.write_text("abc");
+  out.end_write();
+  EXPECT_EQ(result.number, kShortWrite);
+  EXPECT_EQ(fake::written(), "");
 }
 
 TEST_F(TextOutputTest, IntegersInPlainDecimal) {
