@@ -172,7 +172,8 @@ bool slash_question_asks_for_help() { return false; }
 // The counts of a coverage build; _exit would leave them unwritten. The
 // limits a test lowered for the run (file size, open files) do not hold
 // for them.
-extern "C" int __llvm_profile_write_file();  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" int __llvm_profile_write_file();
 #endif
 
 void exit_process(std::uint32_t status) {
