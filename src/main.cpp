@@ -125,6 +125,7 @@ bool names_option(std::string_view argument, std::string_view option) {
 // Pairs come only from standard input. A lone --help or --version, or a
 // start of one, is answered instead of a run; any other argument gets one
 // line of warning, and the run then goes exactly as it would without it.
+// Called only with at least one argument.
 void take_arguments(std::span<char*> arguments) {
   if (arguments.size() == 1) {
     const std::string_view only = arguments[0];
@@ -136,10 +137,8 @@ void take_arguments(std::span<char*> arguments) {
       show(kVersion);
     }
   }
-  if (!arguments.empty()) {
-    write_user_line(streams.errors,
-                    "cyclemax: arguments are ignored; pairs are read from standard input");
-  }
+  write_user_line(streams.errors,
+                  "cyclemax: arguments are ignored; pairs are read from standard input");
 }
 
 }  // namespace
