@@ -43,6 +43,20 @@ class TextOutputTest : public ::testing::Test {
   TextOutput out;
 };
 
+// A write that takes part of what it is asked: the next asks for the rest,
+// and no more.
+TEST_F(TextOutputTest, ShortWritesAskForTheRestOnly) {
+  fake::reset();
+  fake::script_output({.per_call = 100});
+  const std::string text(150, 'x');
+  out.write_text(text);
+  out.end_write();
+  EXPECT_FALSE(result.failed());
+  EXPECT_EQ(fake::written(), text);
+  EXPECT_EQ(fake::write_calls(),
+            (std::vector<std::string>{std::string(100, 'x'), std::string(50, 'x')}));
+}
+
 // A text that crosses the buffer's end and whose flush there fails: nothing
 // of it is kept for a later write to carry.
 TEST_F(TextOutputTest, NothingIsKeptAfterAFlushFailsInsideAText) {
