@@ -82,6 +82,8 @@ TEST(ConvertInteger, TokensGiveTheirValueOrFail) {
       {"0000000009", 9},
       {"-0000000009", -9},
       {"1999999999", 1999999999},
+      {"1:", kFails},
+      {"1/", kFails},
       {"000000000/", kFails},
       {"000000000:", kFails},
       // Binary.

@@ -111,8 +111,9 @@ TEST_P(Answers, PairsGiveTheirLines) {
       // The same through the way of any token (more whitespace, a sign, a
       // leading zero): echoed as held, never as typed.
       {"held in 16 bits the long way",
-       "  32768  32767\n+5 -32768\n  -32769 0032767\n\t 32768 +32767\n  -1 -0\n",
-       "-32768 32767 308\r\n5 -32768 8\r\n32767 32767 130\r\n-32768 32767 308\r\n-1 0 1\r\n"},
+       "  32768  32767\n+5 -32768\n  -32769 0032767\n\t 32768 +32767\n  -1 -0\n+1 01\n",
+       "-32768 32767 308\r\n5 -32768 8\r\n32767 32767 130\r\n-32768 32767 308\r\n-1 0 1\r\n1 1 "
+       "1\r\n"},
       // Whitespace that runs into the end reads as 0 without a failure.
       {"second number only whitespace away from the end", "1\n", "1 0 1\r\n"},
       {"zero and negatives", "0 10\n-5 -1\n0 0\n", "0 10 20\r\n-5 -1 1\r\n0 0 1\r\n"},
