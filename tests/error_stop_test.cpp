@@ -276,6 +276,7 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"input ends after a refill",
        {{pad_to_255("1 2") + "\r\n"}, {"\n"}},
        in + "2: the input ends where a number should follow"},
+      {"input of one line end", {{"\n"}}, in + "1: the input ends where a number should follow"},
       {"console input ends",
        {{"1 10\n"}, {"5"}},
        in + "2: the input ends where a number should follow",
