@@ -57,9 +57,8 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_CYCLEMAX_CROSS_LIBRARIES)
   if(NOT rc EQUAL 0 OR NOT depends MATCHES "shlibs:Depends=([^\n]+)")
     message(FATAL_ERROR "dpkg-shlibdeps could not read the program's dependencies:\n${errors}")
   endif()
-  # libc6:arm64 and libc6-arm64-cross are libc6 on the target.
-  string(REGEX REPLACE ":[a-z0-9]+( |,|$)" "\\1" depends "${CMAKE_MATCH_1}")
-  string(REGEX REPLACE "-[a-z0-9]+-cross( |,|$)" "\\1" depends "${depends}")
+  include("${CMAKE_CURRENT_LIST_DIR}/target_depends.cmake")
+  cyclemax_target_depends(depends "${CMAKE_MATCH_1}")
   # The cross C libraries have a shlibs file but no symbols file, so the scan
   # gives their own version, newer than the program needs: the lowest C
   # library that serves is the newest GLIBC_ symbol version the program asks

@@ -10,6 +10,8 @@
 #include "expected_report.h"
 #include "fake_platform.h"
 #include "queries/query_loop.h"
+#include "textio/diagnostics.h"
+#include "textio/failure_note.h"
 #include "textio/standard_streams.h"
 #include "told_warnings.h"
 
@@ -281,6 +283,7 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"input ends after a refill",
        {{pad_to_255("1 2") + "\r\n"}, {"\n"}},
        in + "2: the input ends with a blank line, where a pair should begin"},
+      {"input of one line end", {{"\n"}}, in + "1: the input ends with a blank line, where a pair should begin"},
       {"console input ends",
        {{"1 10\n"}, {"5"}},
        in + "2: the input ends where a number should follow",
@@ -393,6 +396,17 @@ TEST(ErrorStop, DiagnosticPlaceHoldsAtEverySplit) {
       }
     }
   }
+}
+
+// Standard error says nothing of a stop for which no failure was noted.
+TEST(ErrorStop, NoDiagnosticWithoutANote) {
+  fake::reset();
+  IoResult result;
+  TextOutput errors;
+  errors.bind(platform::standard_error(), result);
+  write_diagnostic(errors, FailureNote{});
+  EXPECT_EQ(fake::errors_written(), "");
+  EXPECT_FALSE(result.failed());
 }
 
 TEST(ErrorStop, DiagnosticKeepsTheWordsOfTheFailureReported) {

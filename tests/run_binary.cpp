@@ -350,7 +350,6 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
     captured = scratch_file();
     child_out = ::dup(captured);
   }
-  const rlim_t size_limit = sink == Sink::size_limited ? kOutputSizeLimit : kBlockSizeLimit;
 
   int error_ends[2];
   make_pipe(error_ends);
@@ -363,6 +362,11 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   std::vector<std::string> command = program_command(arguments);
   const std::vector<char*> argv = argument_vector(command);
 
+  // The soft limit only: a coverage build lifts it to write its counts.
+  rlimit size_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &size_limit);
+  size_limit.rlim_cur = sink == Sink::size_limited ? kOutputSizeLimit : kBlockSizeLimit;
+
   const pid_t pid = ::fork();
   if (pid < 0) {
     fail("fork");
@@ -370,8 +374,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     if (sink == Sink::size_limited || sink == Sink::block_size_limited) {
-      const rlimit limit{size_limit, size_limit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::setrlimit(RLIMIT_FSIZE, &size_limit);
     }
     if (child_in >= 0) {
       ::dup2(child_in, 0);

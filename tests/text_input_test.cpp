@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "textio/failure_note.h"
 
 namespace cyclemax {
 namespace {
@@ -146,6 +147,21 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
     EXPECT_EQ(perform(in, c.operations), c.results) << c.name;
     EXPECT_EQ(result.number, c.failure) << c.name;
   }
+}
+
+// A number asked for before any byte: the note names line 1, the line the
+// input would have started.
+TEST(TextInput, InputEndedBeforeAnyByteIsOnLineOne) {
+  fake::reset();
+  fake::script_input({}, false);
+  FailureNote note;
+  IoResult result{.number = 0, .note = &note};
+  TextInput in;
+  in.bind(platform::standard_input(), result);
+  EXPECT_EQ(in.read_integer(), 0);
+  EXPECT_EQ(result.number, kInvalidNumber);
+  EXPECT_EQ(note.kind, FailureNote::Kind::input_ended);
+  EXPECT_EQ(note.line, 1U);
 }
 
 TEST(TextInput, ConsoleTakesOneReadPerRefill) {

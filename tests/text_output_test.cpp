@@ -43,6 +43,48 @@ class TextOutputTest : public ::testing::Test {
   TextOutput out;
 };
 
+// A write that takes part of what it is asked: the next asks for the rest,
+// and no more.
+TEST_F(TextOutputTest, ShortWritesAskForTheRestOnly) {
+  fake::reset();
+  fake::script_output({.per_call = 100});
+  const std::string text(150, 'x');
+  out.write_text(text);
+  out.end_write();
+  EXPECT_FALSE(result.failed());
+  EXPECT_EQ(fake::written(), text);
+  EXPECT_EQ(fake::write_calls(),
+            (std::vector<std::string>{std::string(100, 'x'), std::string(50, 'x')}));
+}
+
+// A text that crosses the buffer's end and whose flush there fails: nothing
+// of it is kept for a later write to carry.
+TEST_F(TextOutputTest, NothingIsKeptAfterAFlushFailsInsideAText) {
+  for (std::uint32_t held = kStreamBufferSize - 1; held <= kStreamBufferSize; ++held) {
+    fake::reset();
+    fake::script_output({.failing_call = 1});
+    for (std::uint32_t k = 0; k < held; ++k) {
+      out.write_integer(1);
+    }
+    out.write_line_end();
+    out.end_write();
+    EXPECT_EQ(result.number, kShortWrite) << held;
+    EXPECT_EQ(fake::written(), "") << held;
+    result = IoResult{};
+    out.bind(platform::standard_output(), result);
+  }
+  // The same for a text written a byte at a time.
+  fake::reset();
+  fake::script_output({.failing_call = 1});
+  for (std::uint32_t k = 0; k < kStreamBufferSize - 1; ++k) {
+    out.write_integer(1);
+  }
+  out.write_text("abc");
+  out.end_write();
+  EXPECT_EQ(result.number, kShortWrite);
+  EXPECT_EQ(fake::written(), "");
+}
+
 TEST_F(TextOutputTest, IntegersInPlainDecimal) {
   std::vector<std::int32_t> values = {0, 7, -1, 65535, INT32_MAX, INT32_MIN, INT32_MIN + 1};
   // Each side of every change in the number of digits.

@@ -96,6 +96,15 @@ inline std::vector<WarnedCase> warned_cases() {
        held("2:251", "100000", "-31072") + dropped("2:258", "x") + below_one("2", "-31072", "5")},
       {"dropped text across the buffer's edge", "1 2\n" + std::string(246, ' ') + "5 6 abcdef\n",
        "1 2 2\r\n5 6 9\r\n", 0, dropped("2:251", "abcdef")},
+      // The way of any token (more whitespace, a sign, a leading zero)
+      // echoes what it holds too, never what was typed.
+      {"held in 16 bits the long way",
+       "  32768  32767\n+5 -32768\n  -32769 0032767\n\t 32768 +32767\n  -1 -0\n+1 01\n",
+       "-32768 32767 308\r\n5 -32768 8\r\n32767 32767 130\r\n-32768 32767 308\r\n-1 0 1\r\n1 1 "
+       "1\r\n",
+       0,
+       held("1:3", "32768", "-32768") + below_one("1", "-32768", "32767") +
+           counted("2 more numbers were held in 16 bits") + counted("3 more ranges reached below 1")},
       {"100,000 wrapped pairs", wrapped_pairs, wrapped_answers, 0,
        held("1:3", "1000000", "16960") + counted("99999 more numbers were held in 16 bits")},
       // At a stop too, the counts come before the line that says why.
@@ -115,6 +124,10 @@ inline std::vector<WarnedCase> warned_cases() {
        106, said(in + "2: the input ends where a number should follow")},
       {"a decimal number beyond 32 bits", "1 99999999999\n", expected_report(106, kRead), 106,
        said(in + "1:3: '99999999999' is out of range")},
+      {"a number with a plus sign beyond 32 bits", "+2147483648 1\n", expected_report(106, kRead),
+       106, said(in + "1:1: '+2147483648' is out of range")},
+      {"an octal number beyond 32 bits", "1 &40000000000\n", expected_report(106, kRead), 106,
+       said(in + "1:3: '&40000000000' is out of range")},
       {"a prefixed number beyond 32 bits", "1 10\n-$100000000 1\n",
        "1 10 20\r\n" + expected_report(106, kRead), 106,
        said(in + "2:1: '-$100000000' is out of range")},

@@ -48,20 +48,19 @@ std::optional<std::int32_t> convert_short_decimal(std::string_view token) {
 // A sign, a prefix and digits all of its base: a number, whether or not it
 // fits.
 bool is_well_formed(std::string_view token) {
-  std::size_t at = 0;
-  if (at < token.size() && (token[at] == '-' || token[at] == '+')) {
-    ++at;
+  if (token.starts_with('-') || token.starts_with('+')) {
+    token.remove_prefix(1);
   }
   int base = 10;
-  if (at < token.size() && (token[at] == '$' || token[at] == '&' || token[at] == '%')) {
-    base = token[at] == '$' ? 16 : token[at] == '&' ? 8 : 2;
-    ++at;
+  if (token.starts_with('$') || token.starts_with('&') || token.starts_with('%')) {
+    base = token.front() == '$' ? 16 : token.front() == '&' ? 8 : 2;
+    token.remove_prefix(1);
   }
-  if (at == token.size()) {
+  if (token.empty()) {
     return false;
   }
-  for (; at < token.size(); ++at) {
-    const int digit = digit_value(token[at]);
+  for (const char c : token) {
+    const int digit = digit_value(c);
     if (digit < 0 || digit >= base) {
       return false;
     }

@@ -148,9 +148,10 @@ void OutputBlock::write_out() {
   std::uint32_t count = 0;
   const bool wrote = platform::write_bytes(handle, bytes, held, count);
   if (!wrote || count < held) {
-    const bool failed_before = result->failed();
+    // Written out only where no failure stands, so any failure now is this
+    // write's.
     write_rest(handle, *result, bytes, held, wrote, count);
-    lost = !failed_before && result->failed();
+    lost = result->failed();
   }
 }
 
