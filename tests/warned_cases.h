@@ -104,7 +104,8 @@ inline std::vector<WarnedCase> warned_cases() {
        "1\r\n",
        0,
        held("1:3", "32768", "-32768") + below_one("1", "-32768", "32767") +
-           counted("2 more numbers were held in 16 bits") + counted("3 more ranges reached below 1")},
+           counted("2 more numbers were held in 16 bits") +
+           counted("3 more ranges reached below 1")},
       {"100,000 wrapped pairs", wrapped_pairs, wrapped_answers, 0,
        held("1:3", "1000000", "16960") + counted("99999 more numbers were held in 16 bits")},
       // At a stop too, the counts come before the line that says why.
