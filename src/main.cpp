@@ -185,11 +185,10 @@ void take_arguments(std::span<char*> arguments) {
 
 int main(int argc, char* argv[]) {
   cyclemax::platform::prepare_process();
-  const std::span arguments(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+  // A program may be started with no arguments at all, not even its name.
+  const std::span arguments(argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0)));
   cyclemax::bind_standard_streams(streams, stream_modes(arguments));
-  if (argc > 1) {
-    take_arguments(arguments);
-  }
+  take_arguments(arguments);
   cyclemax::run_queries(streams);
   cyclemax::end_normally(streams);
 }

@@ -230,6 +230,18 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"long line across refills, then a short one",
        {{"1 " + std::string(700, '7') + "\n8\n9 x\n"}},
        in + "1:3: '" + std::string(40, '7') + "'... is out of range"},
+      // Out of range only when every digit is one of its base's.
+      {"hexadecimal beyond 32 bits",
+       {{"1 $FFFFFFFFF\n"}},
+       in + "1:3: '$FFFFFFFFF' is out of range"},
+      {"octal beyond 32 bits", {{"1 &77777777777\n"}}, in + "1:3: '&77777777777' is out of range"},
+      {"binary beyond 32 bits",
+       {{"1 %" + std::string(33, '1') + "\n"}},
+       in + "1:3: '%" + std::string(33, '1') + "' is out of range"},
+      {"an octal digit past 7", {{"1 &8\n"}}, in + "1:3: '&8' is not a number"},
+      {"a letter in a decimal", {{"1 1a\n"}}, in + "1:3: '1a' is not a number"},
+      {"a letter after the prefix", {{"1 $G1\n"}}, in + "1:3: '$G1' is not a number"},
+      {"a letter after the sign", {{"1 +x5\n"}}, in + "1:3: '+x5' is not a number"},
       // A console hands over one read per refill.
       {"console: token in a later read",
        {{"1 10\n"}, {"5 "}, {"x\n"}},

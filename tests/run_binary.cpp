@@ -355,9 +355,10 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   make_pipe(error_ends);
   int errors = error_ends[0];  // our end of the standard error pipe
   // Otherwise the pipe stays unused and ends at once.
-  const int child_errors = error_sink == ErrorSink::pipe   ? error_ends[1]
-                           : error_sink == ErrorSink::full ? ::open("/dev/full", O_WRONLY)
-                                                           : -1;
+  const int child_errors = error_sink == ErrorSink::pipe     ? error_ends[1]
+                           : error_sink == ErrorSink::full   ? ::open("/dev/full", O_WRONLY)
+                           : error_sink == ErrorSink::output ? child_out
+                                                             : -1;
 
   std::vector<std::string> command = program_command(arguments);
   const std::vector<char*> argv = argument_vector(command);

@@ -45,6 +45,7 @@ enum class ErrorSink {
   pipe,    // captured into Outcome::errors
   closed,  // descriptor 2 closed
   full,    // a device that is always full
+  output,  // standard output's own descriptor: the order of the two shows
 };
 
 struct Outcome {

@@ -133,6 +133,20 @@ INSTANTIATE_TEST_SUITE_P(Input, StreamModes,
 // Where a block of answers cannot be written: nothing of it stands, the
 // report comes as for a write of the statement that began it, and the
 // status is the default's. Blocks written before stand whole.
+// Answers held in a block go before any line on standard error, so that
+// where both reach one place each warning still follows the answers before
+// it, as without the block.
+TEST(StreamModesBuffered, AnswersHeldGoBeforeAWarning) {
+  const std::string input = "1 10\n1 100000\n";
+  const Outcome plain = run_cyclemax(input, Source::file, Sink::pipe, {}, ErrorSink::output);
+  const Outcome held =
+      run_cyclemax(input, Source::file, Sink::pipe, {"--buffered"}, ErrorSink::output);
+  EXPECT_EQ(held.output, plain.output);
+  EXPECT_NE(plain.output.find("1 10 20\r\ncyclemax: standard input:2:3: warning:"),
+            std::string::npos);
+  EXPECT_EQ(held.exit_status, 0);
+}
+
 TEST(StreamModesBuffered, FailedWritesOfBlocks) {
   std::string answers;
   const std::string pairs = many_pairs(&answers);

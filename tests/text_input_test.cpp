@@ -452,6 +452,36 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
   }
 }
 
+// Read a read at a time, an input that is no console ends where the refill
+// that gathers would see it end: an empty read that such a refill would take
+// after bytes of its own only ends that refill, and the input reads on.
+TEST(TextInput, SingleReadsEndTheInputWhereGatheringWould) {
+  const std::string rest_of_refill(kStreamBufferSize - 4, ' ');
+  const std::vector<std::vector<fake::Read>> scripts = {
+      {{"1 2\n"}, {""}, {"3 4\n"}},
+      {{"1 2\n" + rest_of_refill}, {""}, {"3 4\n"}},
+      {{"1 "}, {"2\n" + rest_of_refill}, {""}, {"3 4\n"}},
+      {{"1 2\n"}, {rest_of_refill + "  "}, {""}, {"3 4\n"}},
+  };
+  // What each operation gives, refilled either way.
+  const auto results = [](const std::vector<fake::Read>& reads, bool single_reads) {
+    fake::reset();
+    fake::script_input(reads, false);
+    IoResult result;
+    TextInput in;
+    in.bind(platform::standard_input(), result, kStreamBufferSize, single_reads);
+    std::vector<int> seen = perform(in, "eiileiile");
+    seen.push_back(result.number);
+    return seen;
+  };
+  for (const std::vector<fake::Read>& reads : scripts) {
+    EXPECT_EQ(results(reads, true), results(reads, false))
+        << reads.size() << " reads, the first " << reads[0].bytes.size() << " bytes";
+  }
+  // Where the gathering refill reads on, so does the single read.
+  EXPECT_EQ(results(scripts[0], true), (std::vector<int>{0, 1, 2, 0, 3, 4, 1, 0}));
+}
+
 // A held number keeps its token only when the token is the text of the
 // held value: otherwise the echo would differ from the number. The plain
 // ones are kept, so that the tables above take the copy too.

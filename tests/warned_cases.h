@@ -106,6 +106,14 @@ inline std::vector<WarnedCase> warned_cases() {
        held("1:3", "32768", "-32768") + below_one("1", "-32768", "32767") +
            counted("2 more numbers were held in 16 bits") +
            counted("3 more ranges reached below 1")},
+      // Told before its answer even when it is the one warning of the run.
+      {"a split token alone", "$" + std::string(253, '0') + "15\n", "1 5 8\r\n", 0,
+       split("1:1", "$" + std::string(39, '0'))},
+      {"a plain five-digit number beyond 16 bits", "1 32768\n", "1 -32768 1\r\n", 0,
+       held("1:3", "32768", "-32768") + below_one("1", "-32768", "1")},
+      {"a range from 0", "0 10\n", "0 10 20\r\n", 0, below_one("1", "0", "10")},
+      {"a long text after a pair", "1 10 " + std::string(50, 'x') + "\n", "1 10 20\r\n", 0,
+       warned("1:6", "'" + std::string(40, 'x') + "'... after the pair's two numbers is dropped")},
       {"100,000 wrapped pairs", wrapped_pairs, wrapped_answers, 0,
        held("1:3", "1000000", "16960") + counted("99999 more numbers were held in 16 bits")},
       // At a stop too, the counts come before the line that says why.

@@ -44,7 +44,6 @@ void tell_warnings(StandardStreams& streams) {
 }
 
 void tell_warning_counts(StandardStreams& streams) {
-  write_untold_warnings(streams.errors, streams.input.warnings);
   write_warning_counts(streams.errors, streams.input.warnings);
 }
 
