@@ -257,8 +257,27 @@ bool held_in_call(int pid, long number, int descriptor, std::chrono::millisecond
   return false;
 }
 
+namespace {
+Outcome run_cyclemax_once(std::string_view input, Source source, Sink sink,
+                          const std::vector<std::string>& arguments, ErrorSink error_sink);
+}  // namespace
+
 Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
                      const std::vector<std::string>& arguments, ErrorSink error_sink) {
+  Outcome outcome = run_cyclemax_once(input, source, sink, arguments, error_sink);
+  // Wine's own start of a program now and then fails on a loaded machine,
+  // before the program runs: that is no outcome of the program's.
+  for (int retry = 0; retry < 3 && under_wine() &&
+                      outcome.errors.find("ShellExecuteEx failed") != std::string::npos;
+       ++retry) {
+    outcome = run_cyclemax_once(input, source, sink, arguments, error_sink);
+  }
+  return outcome;
+}
+
+namespace {
+Outcome run_cyclemax_once(std::string_view input, Source source, Sink sink,
+                          const std::vector<std::string>& arguments, ErrorSink error_sink) {
   prepare_test_process();
   int child_in = -1;
   int feed = -1;       // our end of an input pipe
@@ -517,5 +536,7 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
   }
   return outcome;
 }
+
+}  // namespace
 
 }  // namespace cyclemax::testing
