@@ -47,6 +47,14 @@ inline std::string split(const std::string& place, const std::string& shown) {
 }
 inline std::string counted(const std::string& text) { return said("warning: " + text); }
 
+inline std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
 struct WarnedCase {
   const char* name;
   std::string input;
@@ -109,6 +117,10 @@ inline std::vector<WarnedCase> warned_cases() {
       // Told before its answer even when it is the one warning of the run.
       {"a split token alone", "$" + std::string(253, '0') + "15\n", "1 5 8\r\n", 0,
        split("1:1", "$" + std::string(39, '0'))},
+      {"split tokens counted", repeated("$" + std::string(253, '0') + "15\n", 3),
+       repeated("1 5 8\r\n", 3), 0,
+       split("1:1", "$" + std::string(39, '0')) +
+           counted("2 more tokens longer than 255 characters were split")},
       {"a plain five-digit number beyond 16 bits", "1 32768\n", "1 -32768 1\r\n", 0,
        held("1:3", "32768", "-32768") + below_one("1", "-32768", "1")},
       {"a range from 0", "0 10\n", "0 10 20\r\n", 0, below_one("1", "0", "10")},
