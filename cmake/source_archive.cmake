@@ -4,13 +4,10 @@
 # else of its mode (0755 or 0644), each folder is 0755, all are owned by
 # root, and all carry the build's one time; SOURCE_DATE_EPOCH beside them
 # holds that time for a build from the archive, where there is no git.
+include("${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake")
 list(GET CPACK_PACKAGE_FILES 0 archive)
 list(GET CPACK_INSTALLED_DIRECTORIES 0 source_dir)
-foreach(tool TAR GZIP)
-  if(NOT CPACK_CYCLEMAX_${tool})
-    message(FATAL_ERROR "the source archive is made with ${tool}, which was not found")
-  endif()
-endforeach()
+cyclemax_check_tar_tools("the source archive")
 set(top "${CPACK_PACKAGE_FILE_NAME}")
 set(stage "${CPACK_TOPLEVEL_DIRECTORY}/reproducible")
 set(dir_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -51,16 +48,4 @@ file(WRITE "${stage}/${top}/SOURCE_DATE_EPOCH" "${CPACK_SOURCE_DATE_EPOCH}\n")
 file(CHMOD "${stage}/${top}/SOURCE_DATE_EPOCH" PERMISSIONS ${file_mode})
 file(CHMOD ${dirs} PERMISSIONS ${dir_mode})
 
-# Options the builder's environment would give tar and gzip.
-unset(ENV{TAR_OPTIONS})
-unset(ENV{GZIP})
-file(REMOVE "${archive}")
-execute_process(
-  COMMAND "${CPACK_CYCLEMAX_TAR}" --create --format=gnu --sort=name --owner=root:0 --group=root:0
-          --mtime=@${CPACK_SOURCE_DATE_EPOCH} --file=- -C "${stage}" "${top}"
-  COMMAND "${CPACK_CYCLEMAX_GZIP}" -9n
-  OUTPUT_FILE "${archive}" RESULTS_VARIABLE rc)
-if(NOT rc STREQUAL "0;0")
-  file(REMOVE "${archive}")
-  message(FATAL_ERROR "making ${archive}: ${rc}")
-endif()
+cyclemax_reproducible_tar("${archive}" "${stage}" "${top}")

@@ -2,15 +2,12 @@
 # from the same files, so that it carries only what they are. CPack's own
 # tar takes the builder's user and umask; this one holds the files in name
 # order, owned by root, the program 0755 and the rest 0644, its folder 0755,
-# all with the build's one time, compressed without a name or a time.
+# all with the build's one time.
+include("${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake")
 list(GET CPACK_PACKAGE_FILES 0 archive)
 # cpack goes on after a failed script: no package is better than CPack's.
 file(REMOVE "${archive}")
-foreach(tool TAR GZIP)
-  if(NOT CPACK_CYCLEMAX_${tool})
-    message(FATAL_ERROR "the tarball is made with ${tool}, which was not found")
-  endif()
-endforeach()
+cyclemax_check_tar_tools("the tarball")
 # The folder the files were installed into, named as the package.
 get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
 get_filename_component(stage "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
@@ -33,15 +30,4 @@ endforeach()
 file(CHMOD "${stage}/${top}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                          WORLD_READ WORLD_EXECUTE)
 
-# Options the builder's environment would give tar and gzip.
-unset(ENV{TAR_OPTIONS})
-unset(ENV{GZIP})
-execute_process(
-  COMMAND "${CPACK_CYCLEMAX_TAR}" --create --format=gnu --sort=name --owner=root:0 --group=root:0
-          --mtime=@${CPACK_SOURCE_DATE_EPOCH} --file=- -C "${stage}" "${top}"
-  COMMAND "${CPACK_CYCLEMAX_GZIP}" -9n
-  OUTPUT_FILE "${archive}" RESULTS_VARIABLE rc)
-if(NOT rc STREQUAL "0;0")
-  file(REMOVE "${archive}")
-  message(FATAL_ERROR "making ${archive}: ${rc}")
-endif()
+cyclemax_reproducible_tar("${archive}" "${stage}" "${top}")
