@@ -192,6 +192,28 @@ TEST(TextInput, PipeGathersUntilFullOrEnded) {
   EXPECT_EQ(fake::read_requests(), std::vector<std::uint32_t>{256});
 }
 
+TEST(TextInput, EachBindingAsksForItsOwnRefillSize) {
+  IoResult result;
+  TextInput in;
+  const struct {
+    std::uint32_t size;
+    bool single_reads;
+  } bindings[] = {{kBlockSize, true}, {kStreamBufferSize, false}, {kBlockSize, false}};
+  for (const auto& binding : bindings) {
+    SCOPED_TRACE(binding.size);
+    fake::reset();
+    fake::script_input({{"1 10\n"}}, false);
+    in.bind(platform::standard_input(), result, binding.size, binding.single_reads);
+    in.refill();
+    EXPECT_EQ(in.end, 5U);
+    std::vector<std::uint32_t> asked{binding.size};
+    if (!binding.single_reads) {
+      asked.push_back(binding.size - 5);
+    }
+    EXPECT_EQ(fake::read_requests(), asked);
+  }
+}
+
 // Everything one run of operations shows: what each gave and where it left
 // the input, the failure left, and the reads it made. A failure ends
 // nothing here: the operations after it must agree too.

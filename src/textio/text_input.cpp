@@ -184,7 +184,7 @@ void TextInput::refill() {
       gathering = 0;
       continue;
     }
-    gathered += count < refill_size - gathered ? count : refill_size - gathered;
+    gathered += count;
     if (counts_gathering) {
       gathering = (gathering + count) % kStreamBufferSize;
     }
@@ -318,8 +318,9 @@ void TextInput::note_rest_in_buffer(std::uint32_t from, std::uint32_t to) {
   while (kind_of(buffer[last - 1]) == kSpacing) {
     --last;
   }
-  warnings.note(Warnings::Kind::rest_dropped, lines.line(), lines.column(from),
-                std::string_view(buffer + from, last - from), last - from);
+  const std::string_view rest(buffer + from, last - from);
+  warnings.note(Warnings::Kind::rest_dropped, lines.line(), lines.column(from), rest,
+                static_cast<std::uint32_t>(rest.size()));
 }
 
 void TextInput::record_bad_token(std::string_view token) const {
