@@ -80,6 +80,16 @@ def language_of(path):
     return None
 
 
+def inside_quote(line, i, quote, escaping):
+    """One step inside a quoted text: (the step's text blanked, the next
+    index, whether the quoted text goes on)."""
+    if line[i] == "\\" and escaping:
+        return "  ", i + 2, True
+    if line[i] == quote:
+        return quote, i + 1, False
+    return " ", i + 1, True
+
+
 # ------------------------------------------------------------------ shell
 
 SHELL_KEYWORDS = {"if", "then", "else", "elif", "fi", "for", "while", "until", "do", "done",
@@ -107,16 +117,11 @@ def shell_masks(lines):
         while i < len(line):
             c = line[i]
             if quote:
-                if c == "\\" and quote == '"':
-                    out.append("  ")
-                    i += 2
-                    continue
-                if c == quote:
-                    quote = None
-                    out.append(c)
-                else:
-                    out.append(" ")
-            elif c in "\"'":
+                piece, i, going = inside_quote(line, i, quote, quote == '"')
+                out.append(piece)
+                quote = quote if going else None
+                continue
+            if c in "\"'":
                 quote = c
                 out.append(c)
             elif c == "\\":
@@ -218,16 +223,10 @@ def cmake_masks(lines):
         while i < len(line):
             c = line[i]
             if quote:
-                if c == "\\":
-                    out.append("  ")
-                    i += 2
-                    continue
-                if c == '"':
-                    quote = False
-                    out.append(c)
-                else:
-                    out.append(" ")
-            elif c == '"':
+                piece, i, quote = inside_quote(line, i, '"', True)
+                out.append(piece)
+                continue
+            if c == '"':
                 quote = True
                 out.append(c)
             elif c == "#":
@@ -328,16 +327,11 @@ def python_masks(lines):
         while i < len(line):
             c = line[i]
             if quote:
-                if c == "\\":
-                    out.append("  ")
-                    i += 2
-                    continue
-                if c == quote:
-                    quote = None
-                    out.append(c)
-                else:
-                    out.append(" ")
-            elif line.startswith(('"""', "'''"), i):
+                piece, i, going = inside_quote(line, i, quote, True)
+                out.append(piece)
+                quote = quote if going else None
+                continue
+            if line.startswith(('"""', "'''"), i):
                 closing = line.find(line[i:i + 3], i + 3)
                 if closing < 0:
                     triple = line[i:i + 3]
