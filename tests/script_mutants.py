@@ -9,13 +9,15 @@ import re
 
 # The checks that run each script, cheapest first; a mutant is killed by the
 # first that fails, or by a build that no longer configures or builds. The
-# reproducible release (a minute and more) comes last, so that it judges
-# only what the others let through.
+# others build incrementally, where an output a mutant no longer makes may be
+# left from before, and a toolchain file is read only at a first configure;
+# the reproducible release (a minute and more) builds afresh, in clones, so
+# it comes last, and judges what the others let through.
 JUDGES = {
     "cmake/cpack_project.cmake": ["install", "static", "winzip", "reproducible"],
     "cmake/deb_package.cmake": ["install", "reproducible"],
     "cmake/i686-w64-mingw32.cmake": ["winzip", "reproducible"],
-    "cmake/manual_forms.cmake": ["ctest", "install", "winzip"],
+    "cmake/manual_forms.cmake": ["ctest", "install", "winzip", "reproducible"],
     "cmake/package.cmake": ["ctest", "install", "source", "static", "winzip", "reproducible"],
     "cmake/reproducible_tar.cmake": ["source", "static", "reproducible"],
     "cmake/source_archive.cmake": ["source", "reproducible"],
