@@ -15,7 +15,7 @@ import re
 # it comes last, and judges what the others let through.
 JUDGES = {
     "cmake/cpack_project.cmake": ["install", "static", "winzip", "reproducible"],
-    "cmake/deb_package.cmake": ["install", "reproducible"],
+    "cmake/deb_package.cmake": ["ctest", "install", "reproducible"],
     "cmake/i686-w64-mingw32.cmake": ["winzip", "reproducible"],
     "cmake/manual_forms.cmake": ["ctest", "install", "winzip", "reproducible"],
     "cmake/package.cmake": ["ctest", "install", "source", "static", "winzip", "reproducible"],
@@ -26,6 +26,7 @@ JUDGES = {
     "cmake/target_depends.cmake": ["ctest"],
     "cmake/zip_package.cmake": ["winzip", "reproducible"],
     "packaging/make_release": ["reproducible"],
+    "tests/check_deb_ar": ["ctest"],
     "tests/check_hardening": ["install", "static"],
     "tests/check_install": ["install"],
     "tests/check_reproducible": ["reproducible"],
