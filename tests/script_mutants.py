@@ -14,7 +14,9 @@ import re
 # the reproducible release (a minute and more) builds afresh, in clones, so
 # it comes last, and judges what the others let through.
 JUDGES = {
-    "cmake/cpack_project.cmake": ["install", "static", "winzip", "reproducible"],
+    "cmake/aarch64-linux-gnu.cmake": ["install-arm64"],
+    "cmake/cpack_project.cmake": ["install", "install-arm64", "static", "winzip", "reproducible"],
+    "cmake/debian_cross.cmake": ["install-arm64"],
     "cmake/deb_package.cmake": ["ctest", "install", "reproducible"],
     "cmake/i686-w64-mingw32.cmake": ["winzip", "reproducible"],
     "cmake/manual_forms.cmake": ["ctest", "install", "winzip", "reproducible"],
@@ -23,7 +25,7 @@ JUDGES = {
     "cmake/source_archive.cmake": ["source", "reproducible"],
     "cmake/source_date_epoch.cmake": ["install", "source", "static", "winzip", "reproducible"],
     "cmake/tarball_package.cmake": ["static", "reproducible"],
-    "cmake/target_depends.cmake": ["ctest"],
+    "cmake/target_depends.cmake": ["ctest", "install-arm64"],
     "cmake/zip_package.cmake": ["winzip", "reproducible"],
     "packaging/make_release": ["reproducible"],
     "tests/check_deb_ar": ["ctest"],
@@ -42,10 +44,10 @@ JUDGES = {
 
 # Scripts of those trees that no check here runs in the time a mutant has.
 NOT_JUDGED = {
-    "cmake/aarch64-linux-gnu.cmake": "run only by the builds for other machines, minutes each",
-    "cmake/arm-linux-gnueabihf.cmake": "run only by the builds for other machines, minutes each",
-    "cmake/s390x-linux-gnu.cmake": "run only by the builds for other machines, minutes each",
-    "cmake/debian_cross.cmake": "run only by the builds for other machines, minutes each",
+    "cmake/arm-linux-gnueabihf.cmake": "run only by its own build for another machine, as "
+                                       "the aarch64 one stands for them all",
+    "cmake/s390x-linux-gnu.cmake": "run only by its own build for another machine, as the "
+                                   "aarch64 one stands for them all",
     "cmake/x86_64-w64-mingw32.cmake": "run only by the 64-bit Windows build and its suite under Wine",
     "tests/run_all": "judged only by the whole test command",
 }
