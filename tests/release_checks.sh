@@ -44,13 +44,14 @@ expect_lintian_clean() {
 
 # expect_same_with_builder_options ARCHIVE DIR COMMAND...: COMMAND, run in
 # DIR with options for tar and gzip in the environment that would change
-# every byte, makes ARCHIVE's file again, byte for byte, in $scratch.
+# every byte, and a default archive for tar, makes ARCHIVE's file again, byte
+# for byte, in $scratch.
 expect_same_with_builder_options() {
   local archive=$1 dir=$2
   shift 2
   (cd "$dir" && TAR_OPTIONS='--format=posix --mode=0777 --owner=4321' GZIP=--rsyncable \
-    "$@" -B "$scratch/with-builder-options" >/dev/null 2>&1) ||
+    TAPE="$scratch/tape" "$@" -B "$scratch/with-builder-options" >/dev/null 2>&1) ||
     fail "with TAR_OPTIONS and GZIP set, $* fails"
   cmp "$archive" "$scratch/with-builder-options/$(basename "$archive")" ||
-    fail "TAR_OPTIONS or GZIP in the builder's environment change $(basename "$archive")"
+    fail "options for tar and gzip in the builder's environment change $(basename "$archive")"
 }
