@@ -266,10 +266,12 @@ Outcome run_cyclemax(std::string_view input, Source source, Sink sink,
                      const std::vector<std::string>& arguments, ErrorSink error_sink) {
   Outcome outcome = run_cyclemax_once(input, source, sink, arguments, error_sink);
   // Wine's own start of a program now and then fails on a loaded machine,
-  // before the program runs: that is no outcome of the program's.
-  for (int retry = 0; retry < 3 && under_wine() &&
+  // before the program runs: that is no outcome of the program's. The load
+  // passes: each try waits longer.
+  for (int retry = 0; retry < 5 && under_wine() &&
                       outcome.errors.find("ShellExecuteEx failed") != std::string::npos;
        ++retry) {
+    std::this_thread::sleep_for(std::chrono::seconds(1 << retry));
     outcome = run_cyclemax_once(input, source, sink, arguments, error_sink);
   }
   return outcome;
