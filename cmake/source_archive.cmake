@@ -6,6 +6,8 @@
 # holds that time for a build from the archive, where there is no git.
 include("${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake")
 list(GET CPACK_PACKAGE_FILES 0 archive)
+# cpack goes on after a failed script: no package is better than CPack's.
+file(REMOVE "${archive}")
 list(GET CPACK_INSTALLED_DIRECTORIES 0 source_dir)
 cyclemax_check_tar_tools("the source archive")
 set(top "${CPACK_PACKAGE_FILE_NAME}")
