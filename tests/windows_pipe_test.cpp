@@ -17,16 +17,27 @@ std::string seen(const std::string& bytes) {
   return std::to_string(bytes.size()) + ":" + bytes + "\n";
 }
 
+// The host's steps, and what it then reports of the program.
+struct HostCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::string transcript;
+  std::string errors{};  // the program's standard error is the host's
+};
+
+void expect_transcripts(const std::vector<HostCase>& cases) {
+  for (const HostCase& c : cases) {
+    const Outcome run = run_cyclemax("", Source::file, Sink::pipe, c.steps);
+    EXPECT_EQ(run.output, c.transcript) << c.name;
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+    EXPECT_EQ(run.errors, c.errors) << c.name;
+  }
+}
+
 TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> steps;
-    std::string transcript;
-    std::string errors{};  // the program's standard error is the host's
-  };
   // Enough for an answer that is due to come out, under Wine.
   const std::string settle = "wait:2000";
-  const Case cases[] = {
+  expect_transcripts({
       {"nothing sent", {"close"}, seen("") + "status 0\n"},
       {"one line, answered only once closed",
        {"send:1 10\\n", settle, "close"},
@@ -47,13 +58,7 @@ TEST(WindowsPipe, PipesEndWhenTheOtherSideCloses) {
       {"the reader of the output goes",
        {"drop", "send:1 10\\n", "close"},
        seen("") + "status 101\n"},
-  };
-  for (const Case& c : cases) {
-    const Outcome run = run_cyclemax("", Source::file, Sink::pipe, c.steps);
-    EXPECT_EQ(run.output, c.transcript) << c.name;
-    EXPECT_EQ(run.exit_status, 0) << c.name;
-    EXPECT_EQ(run.errors, c.errors) << c.name;
-  }
+  });
 }
 
 // Each way of reading and writing on the same pipes: a line answered as it
@@ -62,13 +67,7 @@ TEST(WindowsPipe, StreamModesOnWindowsPipes) {
   const std::string settle = "wait:2000";
   const std::string answers = "1 10 20\r\n22 22 16\r\n";
   const std::string stopped = answers + expected_report(106, "00401020");
-  struct Case {
-    const char* name;
-    std::vector<std::string> steps;
-    std::string transcript;
-    std::string errors{};
-  };
-  const Case cases[] = {
+  expect_transcripts({
       {"line by line",
        {"option:--line-buffered", "send:1 10\\n", "take:9", "send:22 22\\r\\n", "take:10", "close"},
        seen("1 10 20\r\n") + seen("22 22 16\r\n") + seen("") + "status 0\n"},
@@ -85,13 +84,7 @@ TEST(WindowsPipe, StreamModesOnWindowsPipes) {
       {"the reader of the output goes",
        {"option:--buffered", "drop", "send:1 10\\n", "close"},
        seen("") + "status 101\n"},
-  };
-  for (const Case& c : cases) {
-    const Outcome run = run_cyclemax("", Source::file, Sink::pipe, c.steps);
-    EXPECT_EQ(run.output, c.transcript) << c.name;
-    EXPECT_EQ(run.exit_status, 0) << c.name;
-    EXPECT_EQ(run.errors, c.errors) << c.name;
-  }
+  });
 }
 
 }  // namespace
