@@ -3,21 +3,18 @@
 # entries in name order, owned by root, all with the build's one time, and
 # compressed without a name or a time, whatever options the builder's
 # environment would give tar and gzip. The modes are the caller's to set.
-# A failure leaves no archive: cpack goes on after a failed script, and no
+# A failure, or a tool that was not found, leaves no archive: cpack goes on after a failed script, and no
 # package is better than CPack's own.
 
-function(cyclemax_check_tar_tools what)
+function(cyclemax_reproducible_tar archive stage top)
+  file(REMOVE "${archive}")
   foreach(tool TAR GZIP)
     if(NOT CPACK_CYCLEMAX_${tool})
-      message(FATAL_ERROR "${what} is made with ${tool}, which was not found")
+      message(FATAL_ERROR "${archive} is made with ${tool}, which was not found")
     endif()
   endforeach()
-endfunction()
-
-function(cyclemax_reproducible_tar archive stage top)
   unset(ENV{TAR_OPTIONS})
   unset(ENV{GZIP})
-  file(REMOVE "${archive}")
   execute_process(
     COMMAND "${CPACK_CYCLEMAX_TAR}" --create --format=gnu --sort=name --owner=root:0 --group=root:0
             --mtime=@${CPACK_SOURCE_DATE_EPOCH} --file=- -C "${stage}" "${top}"

@@ -9,12 +9,10 @@ list(GET CPACK_PACKAGE_FILES 0 archive)
 # cpack goes on after a failed script: no package is better than CPack's.
 file(REMOVE "${archive}")
 list(GET CPACK_INSTALLED_DIRECTORIES 0 source_dir)
-cyclemax_check_tar_tools("the source archive")
 set(top "${CPACK_PACKAGE_FILE_NAME}")
 set(stage "${CPACK_TOPLEVEL_DIRECTORY}/reproducible")
 set(dir_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(file_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-file(REMOVE_RECURSE "${stage}")
 
 execute_process(COMMAND git -c core.quotePath=off -C "${source_dir}" ls-files --stage
                 OUTPUT_VARIABLE index RESULT_VARIABLE rc)

@@ -1,32 +1,19 @@
 # Run by cpack once it has made the static program's tarball: makes it again
 # from the same files, so that it carries only what they are. CPack's own
 # tar takes the builder's user and umask; this one holds the files in name
-# order, owned by root, the program 0755 and the rest 0644, its folder 0755,
-# all with the build's one time.
+# order, owned by root, the program 0755 and the rest 0644 (as install()
+# gives them, whatever the umask), its folder 0755, all with the build's
+# one time.
 include("${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake")
 list(GET CPACK_PACKAGE_FILES 0 archive)
 # cpack goes on after a failed script: no package is better than CPack's.
 file(REMOVE "${archive}")
-cyclemax_check_tar_tools("the tarball")
 # The folder the files were installed into, named as the package.
 get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
 get_filename_component(stage "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
 if(NOT top STREQUAL CPACK_PACKAGE_FILE_NAME)
   message(FATAL_ERROR "the tarball's files are in ${CPACK_TEMPORARY_DIRECTORY}, not in a folder named as it")
 endif()
-file(GLOB files LIST_DIRECTORIES true "${stage}/${top}/*")
-foreach(file IN LISTS files)
-  if(IS_DIRECTORY "${file}")
-    message(FATAL_ERROR "the tarball holds files only, not the folder ${file}")
-  endif()
-  get_filename_component(name "${file}" NAME)
-  if(name STREQUAL "cyclemax")
-    file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                     WORLD_READ WORLD_EXECUTE)
-  else()
-    file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  endif()
-endforeach()
 file(CHMOD "${stage}/${top}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                          WORLD_READ WORLD_EXECUTE)
 

@@ -43,15 +43,15 @@ expect_lintian_clean() {
 }
 
 # expect_same_with_builder_options ARCHIVE DIR COMMAND...: COMMAND, run in
-# DIR with options for tar and gzip in the environment that would change
-# every byte, and a default archive for tar, makes ARCHIVE's file again, byte
-# for byte, in $scratch.
+# DIR with options for tar, gzip and zip in the environment that would
+# change every byte, a default archive for tar, and a time zone east of
+# UTC, makes ARCHIVE's file again, byte for byte, in $scratch.
 expect_same_with_builder_options() {
   local archive=$1 dir=$2
   shift 2
   (cd "$dir" && TAR_OPTIONS='--format=posix --mode=0777 --owner=4321' GZIP=--rsyncable \
-    TAPE="$scratch/tape" "$@" -B "$scratch/with-builder-options" >/dev/null 2>&1) ||
-    fail "with TAR_OPTIONS and GZIP set, $* fails"
+    ZIPOPT='-k -l' TAPE="$scratch/tape" TZ=IST-5:30 "$@" -B "$scratch/with-builder-options" \
+    >/dev/null 2>&1) || fail "with TAR_OPTIONS, GZIP, ZIPOPT and TZ set, $* fails"
   cmp "$archive" "$scratch/with-builder-options/$(basename "$archive")" ||
-    fail "options for tar and gzip in the builder's environment change $(basename "$archive")"
+    fail "options in the builder's environment change $(basename "$archive")"
 }

@@ -15,7 +15,8 @@ import re
 # it comes last, and judges what the others let through.
 JUDGES = {
     "cmake/aarch64-linux-gnu.cmake": ["install-arm64"],
-    "cmake/cpack_project.cmake": ["install", "install-arm64", "static", "winzip", "reproducible"],
+    "cmake/cpack_project.cmake": ["ctest", "install", "install-arm64", "source", "static", "winzip",
+                                  "reproducible"],
     "cmake/debian_cross.cmake": ["install-arm64"],
     "cmake/deb_package.cmake": ["ctest", "install", "reproducible"],
     "cmake/i686-w64-mingw32.cmake": ["winzip", "reproducible"],
