@@ -55,3 +55,12 @@ expect_same_with_builder_options() {
   cmp "$archive" "$scratch/with-builder-options/$(basename "$archive")" ||
     fail "options in the builder's environment change $(basename "$archive")"
 }
+
+# expect_only_tracked_copied STAGED CHECKOUT: the copy cpack made in STAGED
+# of the sources in CHECKOUT, on the way to the source archive, holds only
+# the files git tracks there: no build tree, package or .git is copied.
+expect_only_tracked_copied() {
+  (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/copied"
+  git -C "$2" ls-files | LC_ALL=C sort | diff - "$scratch/copied" ||
+    fail "on the way to the source archive, cpack copies more (+) or fewer (-) files than git tracks"
+}
