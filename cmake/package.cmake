@@ -15,9 +15,7 @@ set(COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
 target_compile_definitions(cyclemax PRIVATE CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}")
 
 set(CPACK_PACKAGE_NAME cyclemax)
-set(CPACK_PACKAGE_VENDOR "The cyclemax authors")
 set(CPACK_PACKAGE_CONTACT "cyclemax developers <cyclemax@example.org>")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_DATE_EPOCH "${SOURCE_DATE_EPOCH}")
 # Folders made by an install, and so in the packages, as Debian wants them
