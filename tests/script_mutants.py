@@ -26,6 +26,7 @@ JUDGES = {
     "cmake/source_archive.cmake": ["source", "reproducible"],
     "cmake/source_date_epoch.cmake": ["ctest", "install", "source", "static", "winzip",
                                       "reproducible"],
+    "cmake/staged_folders.cmake": ["install", "static", "reproducible"],
     "cmake/tarball_package.cmake": ["static", "reproducible"],
     "cmake/target_depends.cmake": ["ctest", "install-arm64"],
     "cmake/zip_package.cmake": ["winzip", "reproducible"],
