@@ -40,7 +40,7 @@ JUDGES = {
     "tests/check_static_tarball": ["static"],
     "tests/check_syscall_faults": ["syscall"],
     "tests/check_tar_failure": ["ctest"],
-    "tests/check_time_follows_commits": ["ctest"],
+    "tests/check_build_follows_sources": ["ctest"],
     "tests/check_target_depends.cmake": ["ctest"],
     "tests/check_windows_manual": ["ctest", "winzip"],
     "tests/check_windows_zip": ["winzip"],
