@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -133,6 +134,21 @@ TEST(Win32Layer, WritesTellAReaderThatHasGone) {
   std::uint32_t count = 0;
   EXPECT_TRUE(write_bytes(kAny, bytes, sizeof bytes - 1, count));
   EXPECT_EQ(count, 3U);
+}
+
+TEST(Win32Layer, SystemTextIsASentenceWithoutItsEnd) {
+  // The system's text for a failure it knows, inside a message of ours.
+  read_with({.file_type = FILE_TYPE_CHAR, .result = FALSE, .error = ERROR_ACCESS_DENIED});
+  const std::string_view known = last_error_text();
+  ASSERT_FALSE(known.empty());
+  EXPECT_EQ(std::string_view(". \r\n").find(known.back()), std::string_view::npos) << known;
+  // None for a failure without a number, or with one the system has no text
+  // for (one with the bit of numbers defined by applications).
+  for (const DWORD error : {DWORD{0}, DWORD{0x20000001}}) {
+    SCOPED_TRACE(error);
+    read_with({.file_type = FILE_TYPE_CHAR, .result = FALSE, .error = error});
+    EXPECT_TRUE(last_error_text().empty()) << last_error_text();
+  }
 }
 
 }  // namespace
