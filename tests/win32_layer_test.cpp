@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -17,6 +19,9 @@ struct FakeKernel {
   DWORD count = 0;
   DWORD error = ERROR_SUCCESS;
   int file_type_queries = 0;
+  // The system's text for the error; none when it has no text for it.
+  const char* message = nullptr;
+  int message_queries = 0;
 };
 FakeKernel fake;
 
@@ -40,6 +45,20 @@ extern "C" DWORD WINAPI GetFileType(HANDLE) {
   ++fake.file_type_queries;
   SetLastError(ERROR_SUCCESS);
   return fake.file_type;
+}
+
+extern "C" DWORD WINAPI FormatMessageA(DWORD, LPCVOID, DWORD, DWORD, LPSTR buffer, DWORD size,
+                                       va_list*) {
+  ++fake.message_queries;
+  if (fake.message == nullptr) {
+    return 0;
+  }
+  const DWORD length = static_cast<DWORD>(std::strlen(fake.message));
+  if (length >= size) {
+    return 0;
+  }
+  std::memcpy(buffer, fake.message, length + 1);
+  return length;
 }
 
 namespace cyclemax::platform {
@@ -76,14 +95,15 @@ TEST(Win32Layer, BrokenPipeEndsOnlyAPipeOrFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Read read = read_with({.file_type = c.file_type, .result = FALSE, .error = c.error});
+    const Read read = read_with(
+        {.file_type = c.file_type, .result = FALSE, .error = c.error, .message = "A failure.\r\n"});
     EXPECT_EQ(read.ok, c.ended);
     EXPECT_EQ(read.count, 0U);
     if (!c.ended) {
       EXPECT_EQ(last_error_number(), c.error);
       // A failed read is never a reader that has gone.
       EXPECT_FALSE(reader_has_gone());
-      EXPECT_FALSE(last_error_text().empty());
+      EXPECT_EQ(last_error_text(), "A failure");
     }
   }
 }
@@ -137,18 +157,29 @@ TEST(Win32Layer, WritesTellAReaderThatHasGone) {
 }
 
 TEST(Win32Layer, SystemTextIsASentenceWithoutItsEnd) {
-  // The system's text for a failure it knows, inside a message of ours.
-  read_with({.file_type = FILE_TYPE_CHAR, .result = FALSE, .error = ERROR_ACCESS_DENIED});
-  const std::string_view known = last_error_text();
-  ASSERT_FALSE(known.empty());
-  EXPECT_EQ(std::string_view(". \r\n").find(known.back()), std::string_view::npos) << known;
-  // None for a failure without a number, or with one the system has no text
-  // for (one with the bit of numbers defined by applications).
-  for (const DWORD error : {DWORD{0}, DWORD{0x20000001}}) {
-    SCOPED_TRACE(error);
-    read_with({.file_type = FILE_TYPE_CHAR, .result = FALSE, .error = error});
-    EXPECT_TRUE(last_error_text().empty()) << last_error_text();
+  // The system's text goes inside a message of ours: without the full stop,
+  // spaces and line end it ends with, and empty where there is no text.
+  const struct {
+    const char* message;
+    std::string_view told;
+  } cases[] = {{"Access is denied.\r\n", "Access is denied"},
+               {"The disk is full. \r\n", "The disk is full"},
+               {"No end", "No end"},
+               {"x", "x"},
+               {".\r\n", ""},
+               {nullptr, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message == nullptr ? "no text" : c.message);
+    read_with({.file_type = FILE_TYPE_CHAR,
+               .result = FALSE,
+               .error = ERROR_ACCESS_DENIED,
+               .message = c.message});
+    EXPECT_EQ(last_error_text(), c.told);
   }
+  // A failure without a number has no text, and the system is not asked.
+  read_with({.file_type = FILE_TYPE_CHAR, .result = FALSE, .error = 0, .message = "Done.\r\n"});
+  EXPECT_TRUE(last_error_text().empty());
+  EXPECT_EQ(fake.message_queries, 0);
 }
 
 }  // namespace
