@@ -87,15 +87,10 @@ if(CYCLEMAX_STATIC)
   # What a user of any Linux unpacks: one folder, named as the tarball, with
   # the program, its manual page (man ./cyclemax.1), the user's README, the
   # licence and the sample; run from there or copied into the system by hand.
-  # The machine in the name as uname -m gives it, but for 32-bit ARM with
-  # hardware floating point, which Debian calls armhf.
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
                   OUTPUT_VARIABLE target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  if(target_triplet MATCHES "^arm.*-gnueabihf$")
-    set(machine armhf)
-  else()
-    string(REGEX REPLACE "-.*" "" machine "${target_triplet}")
-  endif()
+  include(cmake/machine_name.cmake)
+  cyclemax_machine_name(machine "${target_triplet}")
   install(TARGETS cyclemax RUNTIME DESTINATION .)
   install(FILES "${manual_page}" "${PROJECT_BINARY_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
                 "${PROJECT_SOURCE_DIR}/examples/pairs.txt" DESTINATION .)
