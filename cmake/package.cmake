@@ -18,8 +18,9 @@ set(CPACK_PACKAGE_NAME cyclemax)
 set(CPACK_PACKAGE_CONTACT "cyclemax developers <cyclemax@example.org>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_DATE_EPOCH "${SOURCE_DATE_EPOCH}")
-# Folders made by an install, and so in the packages, as Debian wants them
-# whatever the umask; install() fixes the files' own modes.
+# Folders made by an install as Debian wants them under a umask that would
+# open them to the group; one that would close them is met in the packages
+# (cmake/staged_folders.cmake). install() fixes the files' own modes.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

@@ -3,8 +3,8 @@
 # entries in name order, owned by root, all with the build's one time, and
 # compressed without a name or a time, whatever options the builder's
 # environment would give tar and gzip. The modes are the caller's to set.
-# A failure, or a tool that was not found, leaves no archive: cpack goes on after a failed script, and no
-# package is better than CPack's own.
+# A failure, or a tool that was not found, leaves no archive: cpack goes on
+# after a failed script, and no package is better than CPack's own.
 
 function(cyclemax_reproducible_tar archive stage top)
   file(REMOVE "${archive}")

@@ -2,8 +2,8 @@
 # from the same files, so that it carries only what they are. CPack's own
 # tar takes the builder's user and umask; this one holds the files in name
 # order, owned by root, the program 0755 and the rest 0644 (as install()
-# gives them, whatever the umask), its folder 0755 (cmake/staged_folders.cmake),
-# all with the build's one time.
+# gives them, whatever the umask), its folder 0755 (as
+# cmake/staged_folders.cmake makes it), all with the build's one time.
 include("${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake")
 list(GET CPACK_PACKAGE_FILES 0 archive)
 # cpack goes on after a failed script: no package is better than CPack's.
