@@ -12,7 +12,9 @@ import re
 # others build incrementally, where an output a mutant no longer makes may be
 # left from before, and a toolchain file is read only at a first configure;
 # the reproducible release (a minute and more) builds afresh, in clones, so
-# it comes last, and judges what the others let through.
+# it comes last, and judges what the others let through. A check of ctest's
+# is judged by its own cases alone (ctest:NAME), and, as a check that only
+# checks less still passes, by the faults tests/check-faults holds for it.
 JUDGES = {
     "cmake/aarch64-linux-gnu.cmake": ["install-arm64"],
     "cmake/cpack_project.cmake": ["ctest", "install", "install-arm64", "source", "static", "winzip",
@@ -33,21 +35,21 @@ JUDGES = {
     "cmake/target_depends.cmake": ["ctest", "install-arm64"],
     "cmake/zip_package.cmake": ["ctest", "winzip", "reproducible"],
     "packaging/make_release": ["ctest", "reproducible"],
-    "tests/check_archive_failure": ["ctest"],
-    "tests/check_deb_ar": ["ctest"],
+    "tests/check_archive_failure": ["ctest:packaging.archive_failure"],
+    "tests/check_deb_ar": ["ctest:packaging.deb_outer_archive"],
     "tests/check_hardening": ["install", "static"],
     "tests/check_install": ["install"],
-    "tests/check_release_steps": ["ctest"],
-    "tests/check_machine_name.cmake": ["ctest"],
+    "tests/check_release_steps": ["ctest:packaging.release_steps"],
+    "tests/check_machine_name.cmake": ["ctest:packaging.machine_name"],
     "tests/check_reproducible": ["reproducible"],
     "tests/check_source_package": ["source"],
     "tests/check_static_tarball": ["static"],
     "tests/check_syscall_faults": ["syscall"],
-    "tests/check_build_follows_sources": ["ctest"],
-    "tests/check_target_depends.cmake": ["ctest"],
-    "tests/check_windows_manual": ["ctest", "winzip"],
+    "tests/check_build_follows_sources": ["ctest:packaging.build_follows_sources"],
+    "tests/check_target_depends.cmake": ["ctest:packaging.target_depends"],
+    "tests/check_windows_manual": ["ctest:manual_", "winzip"],
     "tests/check_windows_zip": ["winzip"],
-    "tests/has_end_to_end_cases": ["ctest"],
+    "tests/has_end_to_end_cases": ["ctest:set_up.end_to_end_guard"],
     "tests/release_checks.sh": ["install", "source", "static", "winzip", "reproducible"],
 }
 
