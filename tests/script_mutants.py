@@ -38,7 +38,7 @@ JUDGES = {
     "tests/check_archive_failure": ["ctest:packaging.archive_failure"],
     "tests/check_deb_ar": ["ctest:packaging.deb_outer_archive"],
     "tests/check_hardening": ["install", "static"],
-    "tests/check_install": ["install"],
+    "tests/check_install": ["install", "install-arm64"],
     "tests/check_release_steps": ["ctest:packaging.release_steps"],
     "tests/check_machine_name.cmake": ["ctest:packaging.machine_name"],
     "tests/check_reproducible": ["reproducible"],
