@@ -37,7 +37,7 @@ JUDGES = {
     "packaging/make_release": ["ctest", "reproducible"],
     "tests/check_archive_failure": ["ctest:packaging.archive_failure"],
     "tests/check_deb_ar": ["ctest:packaging.deb_outer_archive"],
-    "tests/check_hardening": ["install", "static"],
+    "tests/check_hardening": ["install", "static", "install-arm64"],
     "tests/check_install": ["install", "install-arm64"],
     "tests/check_release_steps": ["ctest:packaging.release_steps"],
     "tests/check_machine_name.cmake": ["ctest:packaging.machine_name"],
