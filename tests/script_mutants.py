@@ -115,18 +115,29 @@ SHELL_KEYWORDS = {"if", "then", "else", "elif", "fi", "for", "while", "until", "
 FLAG = r"--?[A-Za-z][\w.+-]*(?:=\S*)?"
 
 
+# A here-document's start; its word may be quoted, which the mask blanks.
+HEREDOC = re.compile(r"(?<!<)<<-?\s*(?=['\"\w])")
+
+
 def shell_masks(lines):
     """For each line: its text with quoted text and comments blanked, or None
-    inside a here-document or a quoted text that began on an earlier line."""
+    inside a here-document or a quoted text that began on an earlier line.
+    A here-document that is itself a shell script (a stand-in a check writes
+    out) is masked as shell; any other is left alone, as another language."""
     masks = []
     quote = None
     heredoc = None
-    for line in lines:
+    body_is_shell = False
+    for index, line in enumerate(lines):
         if heredoc is not None:
-            masks.append(None)
             if line.strip() == heredoc:
+                # Blank, not None: the line after it begins a command.
                 heredoc = None
-            continue
+                masks.append("")
+                continue
+            if not body_is_shell:
+                masks.append(None)
+                continue
         began_inside = quote is not None
         out = []
         i = 0
@@ -152,9 +163,11 @@ def shell_masks(lines):
             i += 1
         masked = "".join(out)[: len(line)]
         masks.append(None if began_inside or quote else masked)
-        here = re.search(r"<<-?\s*['\"]?(\w+)", masked) if not began_inside else None
+        here = HEREDOC.search(masked) if not began_inside else None
         if here:
-            heredoc = here.group(1)
+            heredoc = re.match(r"['\"]?(\w+)", line[here.end():]).group(1)
+            body = lines[index + 1] if index + 1 < len(lines) else ""
+            body_is_shell = re.match(r"#!.*\b(ba)?sh$", body) is not None
     return masks
 
 
