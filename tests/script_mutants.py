@@ -113,6 +113,8 @@ SHELL_KEYWORDS = {"if", "then", "else", "elif", "fi", "for", "while", "until", "
                   "export", "readonly", "return", "exit", "shopt", "trap", "source", ".",
                   "break", "continue", "echo", "printf", "shift", "cd"}
 FLAG = r"--?[A-Za-z][\w.+-]*(?:=\S*)?"
+# In a masked shell line: a value may be quoted, its text blanked to spaces.
+SHELL_FLAG = r"--?[A-Za-z][\w.+-]*(?:=(?:\"[^\"]*\"|'[^']*'|[^\s\"'])*)?"
 
 
 # A here-document's start; its word may be quoted, which the mask blanks.
@@ -219,7 +221,7 @@ def shell_mutants(lines):
                 put(text[: match.end() - 2] + text[match.end():])
         # A flag dropped, where it is a word of its own.
         if first_word not in ("[", "[[", "test", "case", "echo", "printf", "local"):
-            for match in re.finditer(r"(?<=\s)(" + FLAG + r")(?=\s|$)", masked):
+            for match in re.finditer(r"(?<=\s)(" + SHELL_FLAG + r")(?=\s|$)", masked):
                 if "[ " in masked[: match.start()] or "[[ " in masked[: match.start()]:
                     continue
                 put(text[: match.start() - 1] + text[match.end():])
