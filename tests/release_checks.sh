@@ -5,6 +5,18 @@ fail() {
   exit 1
 }
 
+# expect_gzip_9n FILE: compressed as gzip -9n does, with no file name and
+# no time stamp, so that the same files always give the same bytes.
+expect_gzip_9n() {
+  local header
+  header=$(od -An -tu1 -N10 "$1" | tr -s ' ' | sed 's/^ //')
+  read -r id1 id2 method flags t1 t2 t3 t4 extra _ <<<"$header"
+  if [ "$id1 $id2 $method" != "31 139 8" ] || [ $((flags & 8)) -ne 0 ] ||
+     [ "$t1$t2$t3$t4" != 0000 ] || [ "$extra" != 2 ]; then
+    fail "$1 is not compressed as by gzip -9n (header: $header)"
+  fi
+}
+
 # The version as project() states it: the one place it is written.
 project_version() {
   local version
