@@ -112,9 +112,10 @@ SHELL_KEYWORDS = {"if", "then", "else", "elif", "fi", "for", "while", "until", "
                   "case", "esac", "function", "{", "}", "(", ")", ";;", "local", "declare",
                   "export", "readonly", "return", "exit", "shopt", "trap", "source", ".",
                   "break", "continue", "echo", "printf", "shift", "cd"}
-FLAG = r"--?[A-Za-z][\w.+-]*(?:=\S*)?"
+FLAG_NAME = r"--?[A-Za-z][\w.+-]*"
+FLAG = FLAG_NAME + r"(?:=\S*)?"
 # In a masked shell line: a value may be quoted, its text blanked to spaces.
-SHELL_FLAG = r"--?[A-Za-z][\w.+-]*(?:=(?:\"[^\"]*\"|'[^']*'|[^\s\"'])*)?"
+SHELL_FLAG = FLAG_NAME + r"(?:=(?:\"[^\"]*\"|'[^']*'|[^\s\"'])*)?"
 
 
 # A here-document's start; its word may be quoted, which the mask blanks.
