@@ -1,15 +1,15 @@
-// What a range costs once its pair is read, and what a token costs.
+// What a range costs once its pair is read, and what a token's conversion
+// costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "queries/cycle_table.h"
-#include "textio/text_input.h"
+#include "cycle_table/cycle_table.h"
+#include "streams/numbers.h"
 
 namespace cyclemax {
 namespace {
@@ -80,26 +80,6 @@ void convert(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(convert);
-
-// Tokens read where they lie in the buffer, as nearly every token is: no
-// refill, no copy.
-void token_in_buffer(benchmark::State& state) {
-  constexpr std::string_view kLines = "1 10\n100 200\n9999 32767\n-5 65535\n";
-  constexpr int kTokens = 8;
-  IoResult result;
-  TextInput in;
-  in.result = &result;
-  std::memcpy(in.buffer, kLines.data(), kLines.size());
-  in.end = static_cast<std::uint32_t>(kLines.size());
-  for (auto _ : state) {
-    in.position = 0;
-    for (int k = 0; k < kTokens; ++k) {
-      benchmark::DoNotOptimize(in.read_integer());
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kTokens);
-}
-BENCHMARK(token_in_buffer);
 
 }  // namespace
 }  // namespace cyclemax

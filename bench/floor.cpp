@@ -1,9 +1,22 @@
-// The same program without the cycle table: it reads and checks the input
-// the same way and makes the same two writes per pair, answering 1. What
-// the filter costs beyond this is the cost of its answers.
+// The program itself with a table that answers 1 for every range: it reads
+// and checks the input the same way and makes the same two writes per
+// pair, so what the filter costs beyond this is the cost of its answers.
+// Its own table stands in for the program's, which is then never linked.
+#include <cstdint>
+
+#include "cycle_table/cycle_table.h"
 #include "platform/platform.h"
-#include "textio/error_stop.h"
-#include "textio/standard_streams.h"
+#include "run/standard_streams.h"
+
+namespace cyclemax {
+
+std::int16_t CycleTable::largest_cycle_length(std::int16_t /*low*/, std::int16_t /*high*/) const {
+  return 1;
+}
+
+const CycleTable kCycleTable{};
+
+}  // namespace cyclemax
 
 namespace {
 
@@ -12,26 +25,8 @@ cyclemax::StandardStreams streams;
 }  // namespace
 
 int main() {
-  using namespace cyclemax;
-  platform::prepare_process();
-  bind_standard_streams(streams);
-  TextInput& in = streams.input;
-  TextOutput& out = streams.output;
-  while (!in.at_end()) {
-    const std::int32_t first = in.read_integer();
-    const std::int32_t second = in.read_integer();
-    in.skip_line();
-    check_io(streams, Location::read_statement);
-    out.write_integer(static_cast<std::int16_t>(first));
-    out.write_char(' ');
-    out.write_integer(static_cast<std::int16_t>(second));
-    out.end_write();
-    check_io(streams, Location::echo_statement);
-    out.write_char(' ');
-    out.write_integer(1);
-    out.write_line_end();
-    check_io(streams, Location::result_statement);
-  }
-  check_io(streams, Location::end_test);
-  end_normally(streams);
+  cyclemax::platform::prepare_process();
+  streams.bind();
+  streams.run_queries();
+  streams.end_normally();
 }

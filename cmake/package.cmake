@@ -12,7 +12,7 @@ endif()
 set(COPYRIGHT_LINE "Copyright (c) ${CMAKE_MATCH_1}")
 set(COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
 # --version tells it too.
-target_compile_definitions(cyclemax PRIVATE CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}")
+target_compile_definitions(cyclemax_engine PRIVATE CYCLEMAX_COPYRIGHT="${COPYRIGHT_LINE}")
 
 set(CPACK_PACKAGE_NAME cyclemax)
 set(CPACK_PACKAGE_CONTACT "cyclemax developers <cyclemax@example.org>")
@@ -69,7 +69,7 @@ else()
   include(GNUInstallDirs)
   find_program(GZIP gzip REQUIRED)
   # --help names the folder this build installs its README into.
-  target_compile_definitions(cyclemax PRIVATE CYCLEMAX_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
+  target_compile_definitions(cyclemax_platform PRIVATE CYCLEMAX_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
   set(CPACK_CYCLEMAX_DOC_DIR "${CMAKE_INSTALL_FULL_DOCDIR}")
   # The installed README is the user's part of README.md: what comes before
   # the contributors' part.

@@ -8,8 +8,9 @@
 
 #include "check.h"
 #include "fake_platform.h"
-#include "textio/text_input.h"
-#include "textio/text_output.h"
+#include "streams/numbers.h"
+#include "streams/sizes.h"
+#include "streams/text_output.h"
 
 namespace cyclemax::fuzzing {
 namespace {
@@ -54,7 +55,7 @@ void check_round_trip(std::int32_t value) {
   out.bind(platform::standard_output(), result);
   out.write_integer(value);
   out.end_write();
-  require(result.number == 0, "writing a value succeeds");
+  require(!result.failed(), "writing a value succeeds");
   require(convert_integer(fake::written()) == value, "written text reads back");
 }
 

@@ -24,11 +24,9 @@
 
 #include "check.h"
 #include "fake_platform.h"
-#include "queries/query_loop.h"
 #include "reference.h"
-#include "textio/error_stop.h"
-#include "textio/standard_streams.h"
-#include "textio/text_input.h"
+#include "run/standard_streams.h"
+#include "streams/text_input.h"
 #include "told_warnings.h"
 
 namespace cyclemax::fuzzing {
@@ -217,13 +215,13 @@ Run run_filter(const Script& script, StreamModes modes) {
   static StandardStreams streams;
   fake::reset();
   fake::script_input(script.reads, script.console);
-  bind_standard_streams(streams, modes);
+  streams.bind(modes);
   Run run;
   bool returned = false;
   try {
-    run_queries(streams);
+    streams.run_queries();
     returned = true;
-    end_normally(streams);
+    streams.end_normally();
   } catch (const fake::ProcessExit& exit) {
     run.status = exit.status;
     require(returned || run.status != 0, "a stop never ends with status 0");

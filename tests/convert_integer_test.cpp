@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "textio/text_input.h"
+#include "streams/numbers.h"
 
 namespace cyclemax {
 namespace {

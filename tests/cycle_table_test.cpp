@@ -1,4 +1,4 @@
-#include "queries/cycle_table.h"
+#include "cycle_table/cycle_table.h"
 
 #include <gtest/gtest.h>
 

@@ -986,31 +986,15 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
   }
 }
 
-// Each text goes in as few writes as the buffer allows, whole lines to a
-// write, so a reader that takes the first lines and leaves has had all of
-// them at once.
-TEST(EndToEnd, TextsAreWrittenInWholeLines) {
-  // The buffer hands itself over before its last byte.
-  constexpr std::size_t kMostInOneWrite = 255;
+// Each text goes in one write, so a reader that takes the first lines and
+// leaves has had all of them at once.
+TEST(EndToEnd, TextsAreWrittenInOneWrite) {
   for (const auto& [option, text] :
        {std::pair{"--help", expected_help()}, std::pair{"--version", expected_version()}}) {
     const Outcome run = run_cyclemax("", Source::pipe, Sink::packets, {option});
     EXPECT_EQ(run.exit_status, 0) << option;
     EXPECT_EQ(run.output, text) << option;
-    if (text.size() <= kMostInOneWrite) {
-      EXPECT_EQ(run.writes.size(), 1U) << option;
-    }
-    for (std::size_t i = 0; i < run.writes.size(); ++i) {
-      const std::string& write = run.writes[i];
-      EXPECT_LE(write.size(), kMostInOneWrite) << option << " write " << i;
-      EXPECT_TRUE(write.ends_with(user_line_end())) << option << " write " << i << ": " << write;
-      // The next write's first line would not have fitted into this one.
-      if (i + 1 < run.writes.size()) {
-        const std::string& next = run.writes[i + 1];
-        const std::size_t first_line = next.find(user_line_end()) + user_line_end().size();
-        EXPECT_GT(write.size() + first_line, kMostInOneWrite) << option << " write " << i;
-      }
-    }
+    EXPECT_EQ(run.writes, std::vector<std::string>{text}) << option;
   }
 }
 
@@ -1028,14 +1012,14 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
   };
   const Case cases[] = {
       {"help to a full device", "--help", Sink::full, "",
-       "cyclemax: write error: No space left on device"},
+       "cyclemax: standard output: No space left on device"},
       {"version to a closed output", "--version", Sink::closed, "",
-       "cyclemax: write error: Bad file descriptor"},
+       "cyclemax: standard output: Bad file descriptor"},
       {"help to a reader that has gone", "--help", Sink::broken_pipe, "", ""},
       // The limit lets 12 bytes out.
       {"version past a file-size limit", "--version", Sink::size_limited,
        std::string("cyclemax " CYCLEMAX_VERSION).substr(0, 12),
-       "cyclemax: write error: File too large", false},
+       "cyclemax: standard output: File too large", false},
   };
   for (const Case& c : cases) {
     if (!c.under_wine_too && under_wine()) {
@@ -1049,9 +1033,9 @@ TEST(EndToEnd, TextsThatCannotBeWritten) {
       EXPECT_EQ(run.errors, "") << c.name;
     } else if (under_wine()) {
       // The system's sentence, inside a line of ours: without its full stop.
-      EXPECT_TRUE(run.errors.starts_with("cyclemax: write error: ") &&
+      EXPECT_TRUE(run.errors.starts_with("cyclemax: standard output: ") &&
                   run.errors.ends_with(user_line_end()) &&
-                  !run.errors.ends_with("." + user_line_end()) && run.errors.size() > 26)
+                  !run.errors.ends_with("." + user_line_end()) && run.errors.size() > 27)
           << c.name << ": " << run.errors;
     } else {
       EXPECT_EQ(run.errors, c.errors + user_line_end()) << c.name;

@@ -1,5 +1,3 @@
-#include "textio/error_stop.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,11 +7,10 @@
 
 #include "expected_report.h"
 #include "fake_platform.h"
-#include "queries/query_loop.h"
-#include "textio/diagnostics.h"
-#include "textio/failure_note.h"
-#include "textio/standard_streams.h"
+#include "run/standard_streams.h"
+#include "streams/failure_note.h"
 #include "told_warnings.h"
+#include "words/messages.h"
 
 namespace cyclemax {
 namespace {
@@ -35,10 +32,10 @@ LoopRun run_loop(const std::vector<fake::Read>& reads, fake::OutputScript output
   fake::reset();
   fake::script_input(reads, console);
   fake::script_output(output);
-  bind_standard_streams(streams, modes);
+  streams.bind(modes);
   try {
-    run_queries(streams);
-    end_normally(streams);
+    streams.run_queries();
+    streams.end_normally();
   } catch (const fake::ProcessExit& exit) {
     const std::int64_t status = exit.status == 0 ? std::int64_t{-1} : std::int64_t{exit.status};
     return {fake::written(), status, fake::errors_written()};
@@ -418,7 +415,7 @@ TEST(ErrorStop, NoDiagnosticWithoutANote) {
   IoResult result;
   TextOutput errors;
   errors.bind(platform::standard_error(), result);
-  write_diagnostic(errors, FailureNote{});
+  words::write_diagnostic(errors, FailureNote{});
   EXPECT_EQ(fake::errors_written(), "");
   EXPECT_FALSE(result.failed());
 }

@@ -126,6 +126,8 @@ std::string_view last_error_text() {
 }
 std::string_view user_line_end() { return "\n"; }
 bool slash_question_asks_for_help() { return false; }
+bool console_ends_input_with_ctrl_z() { return false; }
+std::string_view documentation_folder() { return "/usr/share/doc/cyclemax"; }
 
 void exit_process(std::uint32_t status) { throw fake::ProcessExit{status}; }
 

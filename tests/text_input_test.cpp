@@ -1,4 +1,4 @@
-#include "textio/text_input.h"
+#include "streams/text_input.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "textio/failure_note.h"
+#include "streams/failure_note.h"
 
 namespace cyclemax {
 namespace {
@@ -145,7 +145,7 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
     TextInput in;
     in.bind(platform::standard_input(), result);
     EXPECT_EQ(perform(in, c.operations), c.results) << c.name;
-    EXPECT_EQ(result.number, c.failure) << c.name;
+    EXPECT_EQ(result.number(), c.failure) << c.name;
   }
 }
 
@@ -155,13 +155,13 @@ TEST(TextInput, InputEndedBeforeAnyByteIsOnLineOne) {
   fake::reset();
   fake::script_input({}, false);
   FailureNote note;
-  IoResult result{.number = 0, .note = &note};
+  IoResult result{note};
   TextInput in;
   in.bind(platform::standard_input(), result);
   EXPECT_EQ(in.read_integer(), 0);
-  EXPECT_EQ(result.number, kInvalidNumber);
-  EXPECT_EQ(note.kind, FailureNote::Kind::input_ended);
-  EXPECT_EQ(note.line, 1U);
+  EXPECT_EQ(result.number(), kInvalidNumber);
+  EXPECT_EQ(note.kind(), FailureNote::Kind::input_ended);
+  EXPECT_EQ(note.line(), 1U);
 }
 
 TEST(TextInput, ConsoleTakesOneReadPerRefill) {
@@ -188,7 +188,7 @@ TEST(TextInput, PipeGathersUntilFullOrEnded) {
   fake::script_input({{std::string(300, ' ')}}, false);
   in.bind(platform::standard_input(), result);
   in.refill();
-  EXPECT_EQ(in.end, 256U);
+  EXPECT_EQ(fake::bytes_read().size(), 256U);
   EXPECT_EQ(fake::read_requests(), std::vector<std::uint32_t>{256});
 }
 
@@ -198,14 +198,14 @@ TEST(TextInput, EachBindingAsksForItsOwnRefillSize) {
   const struct {
     std::uint32_t size;
     bool single_reads;
-  } bindings[] = {{kBlockSize, true}, {kStreamBufferSize, false}, {kBlockSize, false}};
+  } bindings[] = {{kBufferedRefillSize, true}, {kRefillSize, false}, {kBufferedRefillSize, false}};
   for (const auto& binding : bindings) {
     SCOPED_TRACE(binding.size);
     fake::reset();
     fake::script_input({{"1 10\n"}}, false);
     in.bind(platform::standard_input(), result, binding.size, binding.single_reads);
     in.refill();
-    EXPECT_EQ(in.end, 5U);
+    EXPECT_EQ(fake::bytes_read().size(), 5U);
     std::vector<std::uint32_t> asked{binding.size};
     if (!binding.single_reads) {
       asked.push_back(binding.size - 5);
@@ -214,13 +214,13 @@ TEST(TextInput, EachBindingAsksForItsOwnRefillSize) {
   }
 }
 
-// Everything one run of operations shows: what each gave and where it left
-// the input, the failure left, and the reads it made. A failure ends
+// Everything one run of operations shows a caller: what each gave, the
+// failure left and the note on it, and the warnings noted. A failure ends
 // nothing here: the operations after it must agree too.
 struct Observed {
   std::vector<int> results;
-  std::uint16_t failure;
-  std::vector<std::uint32_t> reads;
+  std::uint16_t failure = 0;
+  std::vector<std::string> notes;
   bool operator==(const Observed&) const = default;
 };
 
@@ -229,125 +229,93 @@ std::ostream& operator<<(std::ostream& out, const Observed& seen) {
   for (const int r : seen.results) {
     out << " " << r;
   }
-  out << "; failure " << seen.failure << "; reads";
-  for (const std::uint32_t r : seen.reads) {
-    out << " " << r;
+  out << "; failure " << seen.failure << "; notes";
+  for (const std::string& note : seen.notes) {
+    out << " [" << note << "]";
   }
   return out;
 }
 
-// Where an operation left the input, and the place a failure there would
-// be given at: the next operation starts there.
-void note_place(std::vector<int>& results, const TextInput& in) {
-  results.insert(results.end(), {static_cast<int>(in.position), static_cast<int>(in.lines.line()),
-                                 static_cast<int>(in.lines.column(in.position)),
-                                 static_cast<int>(in.lines.last_line(in.position))});
+std::string describe(const FailureNote& note) {
+  return "failure " + std::to_string(static_cast<int>(note.kind())) + " at " +
+         std::to_string(note.line()) + ":" + std::to_string(note.column()) + " '" +
+         std::string(note.token()) + "' of " + std::to_string(note.token_length());
 }
 
-// What the warnings hold so far: how many of each kind, and where the first
-// of each was, with what it kept.
-void note_warnings(std::vector<int>& results, const TextInput& in) {
-  for (std::size_t kind = 0; kind < Warnings::kKinds; ++kind) {
-    const Warnings::First& first = in.warnings.first[kind];
-    results.insert(results.end(),
-                   {static_cast<int>(in.warnings.counts[kind]), static_cast<int>(first.line),
-                    static_cast<int>(first.column), static_cast<int>(first.text_length),
-                    first.values[0], first.values[1]});
-    const std::string_view kept(first.text,
-                                std::min<std::uint32_t>(first.text_length, Warnings::kShownText));
-    results.insert(results.end(), kept.begin(), kept.end());
+// What the warnings hold: how many of each kind, and where the first of
+// each was, with what it kept.
+void note_warnings(std::vector<std::string>& notes, const Warnings& warnings) {
+  constexpr Warnings::Kind kKinds[] = {Warnings::Kind::split_token, Warnings::Kind::held,
+                                       Warnings::Kind::rest_dropped, Warnings::Kind::second_missing,
+                                       Warnings::Kind::below_one};
+  for (const Warnings::Kind kind : kKinds) {
+    const Warnings::First& first = warnings.first(kind);
+    notes.push_back(std::to_string(warnings.count(kind)) + " of kind " +
+                    std::to_string(static_cast<int>(kind)) + ", first at " +
+                    std::to_string(first.line()) + ":" + std::to_string(first.column()) + " '" +
+                    std::string(first.text()) + "' of " + std::to_string(first.text_length()) +
+                    ", " + std::to_string(first.value(0)) + " " + std::to_string(first.value(1)));
   }
 }
 
 // What a refill asks for and whether it is one read, as the streams are
 // bound for each way of reading.
 struct Refills {
-  std::uint32_t size = kStreamBufferSize;
+  std::uint32_t size = kRefillSize;
   bool single_reads = false;
 };
 constexpr Refills kGathered{};
-constexpr Refills kBlocks{kBlockSize, true};
-constexpr Refills kSingleReads{kStreamBufferSize, true};
+constexpr Refills kBlocks{kBufferedRefillSize, true};
+constexpr Refills kSingleReads{kRefillSize, true};
 
-Observed observe(const std::vector<fake::Read>& reads, bool console, bool byte_at_a_time,
+// Three lines read operation by operation, or as the query loop reads them,
+// a pair at a time, with the end tests around them.
+Observed observe(const std::vector<fake::Read>& reads, bool console, bool pairs,
                  Refills refills = kGathered) {
   fake::reset();
   fake::script_input(reads, console);
-  IoResult result;
+  FailureNote note;
+  IoResult result{note};
   TextInput in;
   in.bind(platform::standard_input(), result, refills.size, refills.single_reads);
-  Observed seen{{}, 0, {}};
-  for (const char op : std::string_view("eiileiileiile")) {
+  Observed seen;
+  for (const char op : std::string_view(pairs ? "epepepe" : "eiileiileiile")) {
     switch (op) {
       case 'i':
-        seen.results.push_back(byte_at_a_time ? in.read_integer_at_any_byte() : in.read_integer());
+        seen.results.push_back(in.read_integer());
         break;
       case 'l':
         in.skip_line();
         break;
+      case 'p': {
+        std::int16_t first = -1;
+        std::int16_t second = -1;
+        in.read_pair(first, second);
+        seen.results.insert(seen.results.end(), {first, second});
+        break;
+      }
       default:
         seen.results.push_back(in.at_end() ? 1 : 0);
     }
-    note_place(seen.results, in);
   }
-  seen.failure = result.number;
-  seen.reads = fake::read_requests();
+  seen.failure = result.number();
+  seen.notes.push_back(describe(note));
+  note_warnings(seen.notes, in.warnings());
   return seen;
 }
 
-// The number a statement's read gives, as the query loop holds it.
-int held(std::int32_t value) { return value; }
-int held(const HeldNumber& number) { return number.value; }
-void take_read(std::int32_t& value, std::int32_t read) { value = read; }
-void take_read(HeldNumber& number, std::int32_t read) {
-  number = HeldNumber{static_cast<std::int16_t>(read), 0, nullptr};
-}
-
-// A token kept as a held number's text must be that text, while it holds:
-// until the next read.
-void check_text(const std::int32_t& /*value*/) {}
-void check_text(const HeldNumber& number) {
-  if (number.text != nullptr) {
-    EXPECT_EQ(std::string(number.text, number.length), std::to_string(number.value));
+// The same bytes with every byte of `text` a read of its own at a console,
+// `before` read whole first: each token then crosses a refill, and is read
+// a byte at a time.
+std::vector<fake::Read> byte_by_byte(const std::string& before, const std::string& text) {
+  std::vector<fake::Read> reads;
+  if (!before.empty()) {
+    reads.push_back({before});
   }
-}
-
-// Three read statements and the end tests around them, as the query loop
-// makes them: each statement by read_line, or (the reference) by two
-// byte-at-a-time reads and a line skip; into 32-bit numbers or held ones.
-template <typename Number>
-Observed observe_statements(const std::vector<fake::Read>& reads, bool console, bool reference,
-                            Refills refills = kGathered) {
-  fake::reset();
-  fake::script_input(reads, console);
-  IoResult result;
-  TextInput in;
-  in.bind(platform::standard_input(), result, refills.size, refills.single_reads);
-  Observed seen{{}, 0, {}};
-  for (int statement = 0; statement < 3; ++statement) {
-    seen.results.push_back(in.at_end() ? 1 : 0);
-    Number first{};
-    Number second{};
-    take_read(first, -1);
-    take_read(second, -1);
-    if (reference) {
-      take_read(first, in.read_integer_at_any_byte());
-      take_read(second, in.read_integer_at_any_byte());
-      in.skip_line();
-      in.note_range(first, second);
-    } else {
-      in.read_line(first, second);
-    }
-    check_text(first);
-    check_text(second);
-    seen.results.insert(seen.results.end(), {held(first), held(second)});
-    note_place(seen.results, in);
-    note_warnings(seen.results, in);
+  for (const char byte : text) {
+    reads.push_back({std::string(1, byte)});
   }
-  seen.results.push_back(in.at_end() ? 1 : 0);
-  seen.failure = result.number;
-  seen.reads = fake::read_requests();
-  return seen;
+  return reads;
 }
 
 // A token taken where it lies in the buffer must be the token the
@@ -429,47 +397,32 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
   };
 
   for (const std::string& text : texts) {
-    for (std::size_t pad = 256 - std::min<std::size_t>(256, text.size() + 2); pad <= 258; ++pad) {
-      const std::string input = std::string(pad, ' ') + text;
-      const std::vector<fake::Read> whole = {{input}};
-      EXPECT_EQ(observe(whole, false, false), observe(whole, false, true))
-          << "pipe, " << pad << " spaces, then: " << text;
-      EXPECT_EQ(observe_statements<std::int32_t>(whole, false, false),
-                observe_statements<std::int32_t>(whole, false, true))
-          << "read_line, pipe, " << pad << " spaces, then: " << text;
-      EXPECT_EQ(observe_statements<HeldNumber>(whole, false, false),
-                observe_statements<HeldNumber>(whole, false, true))
-          << "read_line into held numbers, pipe, " << pad << " spaces, then: " << text;
-    }
-    for (std::size_t split = 0; split <= text.size(); ++split) {
-      const std::vector<fake::Read> chunks = {{text.substr(0, split)}, {text.substr(split)}};
-      EXPECT_EQ(observe(chunks, true, false), observe(chunks, true, true))
-          << "console, read ends after " << split << " bytes of: " << text;
-      EXPECT_EQ(observe_statements<std::int32_t>(chunks, true, false),
-                observe_statements<std::int32_t>(chunks, true, true))
-          << "read_line, console, read ends after " << split << " bytes of: " << text;
-      EXPECT_EQ(observe_statements<HeldNumber>(chunks, true, false),
-                observe_statements<HeldNumber>(chunks, true, true))
-          << "read_line into held numbers, console, read ends after " << split
-          << " bytes of: " << text;
-      // Any input read a read at a time, as a console is.
-      EXPECT_EQ(observe(chunks, false, false, kSingleReads),
-                observe(chunks, false, true, kSingleReads))
-          << "single reads, read ends after " << split << " bytes of: " << text;
-      EXPECT_EQ(observe_statements<HeldNumber>(chunks, false, false, kSingleReads),
-                observe_statements<HeldNumber>(chunks, false, true, kSingleReads))
-          << "read_line into held numbers, single reads, read ends after " << split
-          << " bytes of: " << text;
-    }
-    // Refills of a block: its edge anywhere in the text.
-    for (std::size_t pad = kBlockSize - std::min<std::size_t>(kBlockSize, text.size() + 2);
-         pad <= kBlockSize + 2; ++pad) {
-      const std::vector<fake::Read> whole = {{std::string(pad, ' ') + text}};
-      EXPECT_EQ(observe(whole, false, false, kBlocks), observe(whole, false, true, kBlocks))
-          << "blocks, " << pad << " spaces, then: " << text;
-      EXPECT_EQ(observe_statements<HeldNumber>(whole, false, false, kBlocks),
-                observe_statements<HeldNumber>(whole, false, true, kBlocks))
-          << "read_line into held numbers, blocks, " << pad << " spaces, then: " << text;
+    for (const bool pairs : {false, true}) {
+      const char* const how = pairs ? "pairs, " : "operations, ";
+      for (std::size_t pad = 256 - std::min<std::size_t>(256, text.size() + 2); pad <= 258; ++pad) {
+        const std::string spaces(pad, ' ');
+        const Observed reference = observe(byte_by_byte(spaces, text), true, pairs);
+        EXPECT_EQ(observe({{spaces + text}}, false, pairs), reference)
+            << how << "pipe, " << pad << " spaces, then: " << text;
+      }
+      const Observed reference = observe(byte_by_byte("", text), true, pairs);
+      for (std::size_t split = 1; split < text.size(); ++split) {
+        const std::vector<fake::Read> chunks = {{text.substr(0, split)}, {text.substr(split)}};
+        EXPECT_EQ(observe(chunks, true, pairs), reference)
+            << how << "console, read ends after " << split << " bytes of: " << text;
+        // Any input read a read at a time, as a console is.
+        EXPECT_EQ(observe(chunks, false, pairs, kSingleReads), reference)
+            << how << "single reads, read ends after " << split << " bytes of: " << text;
+      }
+      // Refills of a block: its edge anywhere in the text.
+      for (std::size_t pad =
+               kBufferedRefillSize - std::min<std::size_t>(kBufferedRefillSize, text.size() + 2);
+           pad <= kBufferedRefillSize + 2; ++pad) {
+        const std::string spaces(pad, ' ');
+        EXPECT_EQ(observe({{spaces + text}}, false, pairs, kBlocks),
+                  observe(byte_by_byte(spaces, text), true, pairs))
+            << how << "blocks, " << pad << " spaces, then: " << text;
+      }
     }
   }
 }
@@ -478,7 +431,7 @@ TEST(TextInput, TokensTakenInTheBufferMatchTheByteAtATimePath) {
 // that gathers would see it end: an empty read that such a refill would take
 // after bytes of its own only ends that refill, and the input reads on.
 TEST(TextInput, SingleReadsEndTheInputWhereGatheringWould) {
-  const std::string rest_of_refill(kStreamBufferSize - 4, ' ');
+  const std::string rest_of_refill(kRefillSize - 4, ' ');
   const std::vector<std::vector<fake::Read>> scripts = {
       {{"1 2\n"}, {""}, {"3 4\n"}},
       {{"1 2\n" + rest_of_refill}, {""}, {"3 4\n"}},
@@ -491,9 +444,9 @@ TEST(TextInput, SingleReadsEndTheInputWhereGatheringWould) {
     fake::script_input(reads, false);
     IoResult result;
     TextInput in;
-    in.bind(platform::standard_input(), result, kStreamBufferSize, single_reads);
+    in.bind(platform::standard_input(), result, kRefillSize, single_reads);
     std::vector<int> seen = perform(in, "eiileiile");
-    seen.push_back(result.number);
+    seen.push_back(result.number());
     return seen;
   };
   for (const std::vector<fake::Read>& reads : scripts) {
@@ -502,47 +455,6 @@ TEST(TextInput, SingleReadsEndTheInputWhereGatheringWould) {
   }
   // Where the gathering refill reads on, so does the single read.
   EXPECT_EQ(results(scripts[0], true), (std::vector<int>{0, 1, 2, 0, 3, 4, 1, 0}));
-}
-
-// A held number keeps its token only when the token is the text of the
-// held value: otherwise the echo would differ from the number. The plain
-// ones are kept, so that the tables above take the copy too.
-TEST(TextInput, HeldNumbersKeepOnlyTokensThatAreTheirText) {
-  struct Case {
-    const char* line;
-    bool first_kept;
-    bool second_kept;
-  };
-  const Case cases[] = {
-      // A pair with a number below 1 goes the way that notes its range.
-      {"32767 -32768\n", false, false},
-      {"1 -1\n", false, false},
-      {"32767 1\n", true, true},
-      {"\t12 \t34\n", true, true},
-      {"9999 10000\n", true, true},
-      {"32768 -32769\n", false, false},
-      {"65535 65536\n", false, false},
-      {"007 +5\n", false, false},
-      {"-0 +0\n", false, false},
-      {"-007 00\n", false, false},
-      {"4294967295 -2147483648\n", false, false},
-  };
-  for (const Case& c : cases) {
-    fake::reset();
-    fake::script_input({{c.line}}, false);
-    IoResult result;
-    TextInput in;
-    in.bind(platform::standard_input(), result);
-    HeldNumber first;
-    HeldNumber second;
-    // As in the query loop, the end test fills the buffer first.
-    EXPECT_FALSE(in.at_end()) << c.line;
-    in.read_line(first, second);
-    EXPECT_EQ(first.text != nullptr, c.first_kept) << c.line;
-    EXPECT_EQ(second.text != nullptr, c.second_kept) << c.line;
-    check_text(first);
-    check_text(second);
-  }
 }
 
 // A console read shorter than the one before leaves that one's bytes after
@@ -558,13 +470,14 @@ TEST(TextInput, BytesLeftAfterTheEndByAnEarlierReadAreNeverTaken) {
       {{"1 2 3 4\n"}, {"5 6"}, {"7\n"}},
   };
   for (const std::vector<fake::Read>& reads : scripts) {
-    EXPECT_EQ(observe(reads, true, false), observe(reads, true, true)) << reads[0].bytes;
-    EXPECT_EQ(observe_statements<std::int32_t>(reads, true, false),
-              observe_statements<std::int32_t>(reads, true, true))
-        << "read_line, " << reads[0].bytes;
-    EXPECT_EQ(observe_statements<HeldNumber>(reads, true, false),
-              observe_statements<HeldNumber>(reads, true, true))
-        << "read_line into held numbers, " << reads[0].bytes;
+    std::string text;
+    for (const fake::Read& read : reads) {
+      text += read.bytes;
+    }
+    for (const bool pairs : {false, true}) {
+      EXPECT_EQ(observe(reads, true, pairs), observe(byte_by_byte("", text), true, pairs))
+          << (pairs ? "pairs, " : "operations, ") << reads[0].bytes;
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-#include "textio/text_output.h"
+#include "streams/text_output.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST_F(TextOutputTest, ShortWritesAskForTheRestOnly) {
 // A text that crosses the buffer's end and whose flush there fails: nothing
 // of it is kept for a later write to carry.
 TEST_F(TextOutputTest, NothingIsKeptAfterAFlushFailsInsideAText) {
-  for (std::uint32_t held = kStreamBufferSize - 1; held <= kStreamBufferSize; ++held) {
+  for (std::uint32_t held = kOutputBufferSize - 1; held <= kOutputBufferSize; ++held) {
     fake::reset();
     fake::script_output({.failing_call = 1});
     for (std::uint32_t k = 0; k < held; ++k) {
@@ -68,7 +68,7 @@ TEST_F(TextOutputTest, NothingIsKeptAfterAFlushFailsInsideAText) {
     }
     out.write_line_end();
     out.end_write();
-    EXPECT_EQ(result.number, kShortWrite) << held;
+    EXPECT_EQ(result.number(), kShortWrite) << held;
     EXPECT_EQ(fake::written(), "") << held;
     result = IoResult{};
     out.bind(platform::standard_output(), result);
@@ -76,12 +76,12 @@ TEST_F(TextOutputTest, NothingIsKeptAfterAFlushFailsInsideAText) {
   // The same for a text written a byte at a time.
   fake::reset();
   fake::script_output({.failing_call = 1});
-  for (std::uint32_t k = 0; k < kStreamBufferSize - 1; ++k) {
+  for (std::uint32_t k = 0; k < kOutputBufferSize - 1; ++k) {
     out.write_integer(1);
   }
   out.write_text("abc");
   out.end_write();
-  EXPECT_EQ(result.number, kShortWrite);
+  EXPECT_EQ(result.number(), kShortWrite);
   EXPECT_EQ(fake::written(), "");
 }
 
@@ -107,10 +107,8 @@ TEST_F(TextOutputTest, IntegersInPlainDecimal) {
   }
 }
 
-// A number held in 16 bits is written as the 32-bit number it stands for,
-// from a table or from the token it was read from, which is copied
-// unchanged: each side of every change in the number of digits and of the
-// 16-bit range.
+// A number held in 16 bits is written as the number it stands for: each
+// side of every change in the number of digits and of the 16-bit range.
 TEST_F(TextOutputTest, HeldNumbersInPlainDecimal) {
   std::vector<std::int16_t> values = {0, 7, -1, 308, 999, 1000, INT16_MIN, INT16_MAX};
   for (std::int32_t power = 10; power <= 10000; power *= 10) {
@@ -121,21 +119,10 @@ TEST_F(TextOutputTest, HeldNumbersInPlainDecimal) {
   }
   for (const std::int16_t value : values) {
     const std::string text = std::to_string(value);
-    // The bytes after a token in the input are copied too, and must not
-    // show.
-    const std::string input = text + "99999999";
-    const HeldNumber formatted{value, 0, nullptr};
-    const HeldNumber copied{value, static_cast<std::uint32_t>(text.size()), input.data()};
     fake::reset();
-    out.write(value, ' ', formatted);
-    out.write_line(' ', copied);
-    std::string expected = text;
-    expected += " ";
-    expected += text;
-    expected += " ";
-    expected += text;
-    expected += "\r\n";
-    EXPECT_EQ(fake::written(), expected);
+    out.write(value, ' ', value);
+    out.write_line(' ', value);
+    EXPECT_EQ(fake::written(), text + " " + text + " " + text + "\r\n");
   }
 }
 
@@ -145,7 +132,7 @@ TEST_F(TextOutputTest, HeldNumbersInPlainDecimal) {
 TEST_F(TextOutputTest, ItemsWrittenTogetherMatchTheOperationsOneByOne) {
   const std::int32_t values[] = {INT32_MIN, -32768, 12345, 99, 7, 0, 1000000000};
   for (const std::int32_t value : values) {
-    for (std::uint32_t held = 220; held <= kStreamBufferSize; ++held) {
+    for (std::uint32_t held = 220; held <= kOutputBufferSize; ++held) {
       const auto together = calls_after(held, [&] {
         out.write(value, ' ', value);
         out.write_line(' ', value);
@@ -156,18 +143,13 @@ TEST_F(TextOutputTest, ItemsWrittenTogetherMatchTheOperationsOneByOne) {
   }
 }
 
-// The same for numbers held in 16 bits, formatted or copied from their
-// token, as the query loop writes them.
+// The same for numbers held in 16 bits, as the query loop writes them.
 TEST_F(TextOutputTest, HeldNumbersWrittenTogetherMatchTheOperationsOneByOne) {
   const std::int16_t values[] = {INT16_MIN, -1000, -7, 0, 5, 308, 999, 1000, 12345, INT16_MAX};
   for (const std::int16_t value : values) {
-    const std::string text = std::to_string(value) + "        ";
-    const HeldNumber copied{value, static_cast<std::uint32_t>(std::to_string(value).size()),
-                            text.data()};
-    const HeldNumber formatted{value, 0, nullptr};
-    for (std::uint32_t held = 220; held <= kStreamBufferSize; ++held) {
+    for (std::uint32_t held = 220; held <= kOutputBufferSize; ++held) {
       const auto together = calls_after(held, [&] {
-        out.write(copied, ' ', formatted);
+        out.write(value, ' ', value);
         out.write_line(' ', value);
       });
       EXPECT_EQ(together, calls_after(held, [&] { write_one_by_one(value); }))
@@ -183,8 +165,8 @@ TEST_F(TextOutputTest, ItemsWrittenTogetherDoNothingWhileAFailureStands) {
   out.write(12, ' ', 34);
   out.write_line(' ', 56);
   EXPECT_TRUE(fake::write_calls().empty());
-  EXPECT_EQ(out.position, 0U);
-  EXPECT_EQ(result.number, 39);
+  EXPECT_FALSE(out.holds_bytes());
+  EXPECT_EQ(result.number(), 39);
 }
 
 TEST_F(TextOutputTest, StatementsGoOutWhenTheyEnd) {
@@ -211,9 +193,9 @@ TEST_F(TextOutputTest, LongStatementGoesOutInOrderInSeveralCalls) {
   EXPECT_EQ(fake::written(), expected);
   ASSERT_GT(fake::write_calls().size(), 1U);
   for (const std::string& call : fake::write_calls()) {
-    EXPECT_LE(call.size(), kStreamBufferSize);
+    EXPECT_LE(call.size(), kOutputBufferSize);
   }
-  EXPECT_EQ(result.number, 0);
+  EXPECT_EQ(result.number(), 0);
 }
 
 // A number or a line end is appended whole where it fits and a byte at a
@@ -222,7 +204,7 @@ TEST_F(TextOutputTest, LongStatementGoesOutInOrderInSeveralCalls) {
 TEST_F(TextOutputTest, TextAcrossTheBufferEdgeGoesOutIn256ByteCalls) {
   const std::int32_t values[] = {INT32_MIN, -32768, 12345, 99, 7, 0, 1000000000};
   for (const std::int32_t value : values) {
-    for (std::uint32_t held = 240; held <= kStreamBufferSize; ++held) {
+    for (std::uint32_t held = 240; held <= kOutputBufferSize; ++held) {
       fake::reset();
       // One-digit numbers fill the buffer without flushing it.
       for (std::uint32_t k = 0; k < held; ++k) {
@@ -232,8 +214,8 @@ TEST_F(TextOutputTest, TextAcrossTheBufferEdgeGoesOutIn256ByteCalls) {
       out.write_line_end();
       const std::string text = std::string(held, '1') + std::to_string(value) + "\r\n";
       std::vector<std::string> expected;
-      for (std::size_t at = 0; at < text.size(); at += kStreamBufferSize) {
-        expected.push_back(text.substr(at, kStreamBufferSize));
+      for (std::size_t at = 0; at < text.size(); at += kOutputBufferSize) {
+        expected.push_back(text.substr(at, kOutputBufferSize));
       }
       EXPECT_EQ(fake::write_calls(), expected) << held << " bytes held, then " << value;
     }
@@ -256,7 +238,7 @@ TEST_F(TextOutputTest, ShortWritesAreRetriedForTheRest) {
   out.write_integer(678);
   out.end_write();
   EXPECT_EQ(fake::write_calls(), (std::vector<std::string>{"123", "45 ", "678"}));
-  EXPECT_EQ(result.number, 0);
+  EXPECT_EQ(result.number(), 0);
 }
 
 TEST_F(TextOutputTest, BytesThatDidNotGoAreDroppedAsShortWrite) {
@@ -275,8 +257,8 @@ TEST_F(TextOutputTest, BytesThatDidNotGoAreDroppedAsShortWrite) {
     out.write_integer(12345);
     out.end_write();
     EXPECT_EQ(fake::written(), "1234") << c.name;
-    EXPECT_EQ(result.number, kShortWrite) << c.name;
-    EXPECT_EQ(out.position, 0U) << c.name;
+    EXPECT_EQ(result.number(), kShortWrite) << c.name;
+    EXPECT_FALSE(out.holds_bytes()) << c.name;
 
     // While the failure stands nothing more is written; once taken, the
     // next statement starts afresh.
@@ -294,7 +276,7 @@ TEST_F(TextOutputTest, BytesThatDidNotGoAreDroppedAsShortWrite) {
 TEST_F(TextOutputTest, EmptyStatementStillReachesTheHandle) {
   out.end_write();
   EXPECT_EQ(fake::write_calls(), std::vector<std::string>{""});
-  EXPECT_EQ(result.number, 0);
+  EXPECT_EQ(result.number(), 0);
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ std::string_view user_line_end();
 // True where "/?" is how a user asks a program for help.
 bool slash_question_asks_for_help();
 
+// True where a console's user ends the input with Ctrl-Z, false where a
+// terminal's ends it with Ctrl-D.
+bool console_ends_input_with_ctrl_z();
+
+// Where the documents are installed; empty where they lie beside the
+// program.
+std::string_view documentation_folder();
+
 // Ends the process at once: nothing is flushed or closed.
 [[noreturn]] void exit_process(std::uint32_t status);
 

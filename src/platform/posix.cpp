@@ -1,5 +1,4 @@
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,25 +167,11 @@ std::string_view user_line_end() { return "\n"; }
 
 bool slash_question_asks_for_help() { return false; }
 
-#ifdef CYCLEMAX_COVERAGE
-// The counts of a coverage build; _exit would leave them unwritten. The
-// limits a test lowered for the run (file size, open files) do not hold
-// for them.
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-extern "C" int __llvm_profile_write_file();
-#endif
+bool console_ends_input_with_ctrl_z() { return false; }
+
+std::string_view documentation_folder() { return CYCLEMAX_DOC_DIR; }
 
 void exit_process(std::uint32_t status) {
-#ifdef CYCLEMAX_COVERAGE
-  for (const int resource : {RLIMIT_FSIZE, RLIMIT_NOFILE}) {
-    rlimit limit{};
-    if (::getrlimit(resource, &limit) == 0) {
-      limit.rlim_cur = limit.rlim_max;
-      (void)::setrlimit(resource, &limit);
-    }
-  }
-  (void)__llvm_profile_write_file();
-#endif
   // Only the low 8 bits of a status survive here; every number the streams
   // record fits in them.
   ::_exit(static_cast<int>(status));

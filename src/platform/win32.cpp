@@ -101,6 +101,11 @@ std::string_view user_line_end() { return "\r\n"; }
 
 bool slash_question_asks_for_help() { return true; }
 
+bool console_ends_input_with_ctrl_z() { return true; }
+
+// The zip unpacks them beside the program.
+std::string_view documentation_folder() { return {}; }
+
 void exit_process(std::uint32_t status) { ExitProcess(status); }
 
 }  // namespace cyclemax::platform

@@ -8,27 +8,19 @@ namespace cyclemax {
 // without counting the input again. A token never holds a line end: line
 // ends are taken only as whitespace and at the end of a read statement, and
 // each is noted there. LF, CR and CR LF each end one line.
-struct LineCount {
-  std::uint64_t ended = 0;
-  // Where in the input the line after the last line end begins.
-  std::uint64_t line_start = 0;
-  // Where in the input the first byte of the buffer stands.
-  std::uint64_t buffer_start = 0;
-  // The buffer before this one ended with a CR, which an LF at the start of
-  // this one completes.
-  bool cr_before_buffer = false;
-
+class LineCount {
+ public:
   // buffer[index], a CR or an LF, is taken.
   void take_line_end(const char* buffer, std::uint32_t index) {
     const bool completes_cr =
-        buffer[index] == '\n' && (index > 0 ? buffer[index - 1] == '\r' : cr_before_buffer);
-    ended += completes_cr ? 0 : 1;
-    line_start = buffer_start + index + 1;
+        buffer[index] == '\n' && (index > 0 ? buffer[index - 1] == '\r' : cr_before_buffer_);
+    ended_ += completes_cr ? 0 : 1;
+    line_start_ = buffer_start_ + index + 1;
   }
-  // buffer[index], an LF after a token, is taken.
-  void take_line_feed_after_token(std::uint32_t index) {
-    ++ended;
-    line_start = buffer_start + index + 1;
+  // buffer[index], a line end that completes no CR before it, is taken.
+  void take_new_line_end(std::uint32_t index) {
+    ++ended_;
+    line_start_ = buffer_start_ + index + 1;
   }
   // The whitespace buffer[from] to buffer[to - 1] is taken.
   void take_whitespace(const char* buffer, std::uint32_t from, std::uint32_t to) {
@@ -41,22 +33,32 @@ struct LineCount {
   // All `size` bytes of the buffer are taken, and a refill replaces them.
   void next_buffer(const char* buffer, std::uint32_t size) {
     if (size > 0) {
-      buffer_start += size;
-      cr_before_buffer = buffer[size - 1] == '\r';
+      buffer_start_ += size;
+      cr_before_buffer_ = buffer[size - 1] == '\r';
     }
   }
 
   // The line and column, from 1, of buffer[index] once every byte before it
   // is taken.
-  [[nodiscard]] std::uint64_t line() const { return ended + 1; }
+  [[nodiscard]] std::uint64_t line() const { return ended_ + 1; }
   [[nodiscard]] std::uint64_t column(std::uint32_t index) const {
-    return buffer_start + index - line_start + 1;
+    return buffer_start_ + index - line_start_ + 1;
   }
   // The line that holds the last byte before buffer[index]: a line end
   // belongs to the line it ends. Line 1 before any byte.
   [[nodiscard]] std::uint64_t last_line(std::uint32_t index) const {
-    return ended > 0 && buffer_start + index == line_start ? ended : ended + 1;
+    return ended_ > 0 && buffer_start_ + index == line_start_ ? ended_ : ended_ + 1;
   }
+
+ private:
+  std::uint64_t ended_ = 0;
+  // Where in the input the line after the last line end begins.
+  std::uint64_t line_start_ = 0;
+  // Where in the input the first byte of the buffer stands.
+  std::uint64_t buffer_start_ = 0;
+  // The buffer before this one ended with a CR, which an LF at the start of
+  // this one completes.
+  bool cr_before_buffer_ = false;
 };
 
 }  // namespace cyclemax

@@ -1,0 +1,36 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "cycle_table/cycle_table.h"
+#include "run/standard_streams.h"
+
+namespace cyclemax {
+
+void StandardStreams::run_queries() {
+  while (!input_.at_end()) {
+    std::int16_t first = 0;
+    std::int16_t second = 0;
+    input_.read_pair(first, second);
+    // A failure stops the run here; the first warning of each kind shows
+    // before the pair's answer. Both are rare: one test looks for either.
+    if (input_.has_failure_or_untold_warnings()) [[unlikely]] {
+      check_io(Location::read_statement);
+      tell_warnings();
+    }
+
+    // The pair goes out before the work, so a console shows it at once.
+    output_.write(first, ' ', second);
+    output_.end_write();
+    check_io(Location::echo_statement);
+
+    const auto [low, high] = std::minmax(first, second);
+    output_.write_line(' ', kCycleTable.largest_cycle_length(low, high));
+    check_io(Location::result_statement);
+  }
+  // The end test takes no check of its own, but a read that failed there
+  // must not pass for the end of the input.
+  check_io(Location::end_test);
+  tell_warning_counts();
+}
+
+}  // namespace cyclemax

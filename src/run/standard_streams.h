@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "streams/failure_note.h"
+#include "streams/io_result.h"
+#include "streams/text_input.h"
+#include "streams/text_output.h"
+
+namespace cyclemax {
+
+// How a run takes and hands on its bytes, asked for by name at start-up;
+// without either, every read and write is the console's own.
+struct StreamModes {
+  // Refills of a block from one read each; answers written a block at a
+  // time, and before anything else is written.
+  bool buffered = false;
+  // Every input read as a console is, one read per refill, so that each
+  // line is answered as it arrives.
+  bool line_buffered = false;
+};
+
+// Where a failure was met. The values are fixed, so a report reads the same
+// on every run and every build.
+enum class Location : std::uint32_t {
+  end_test = 0x00401010,
+  read_statement = 0x00401020,
+  echo_statement = 0x00401030,
+  result_statement = 0x00401040,
+};
+
+// The point in start-up to which the query loop returns.
+inline constexpr std::uint32_t kStartupReturnPoint = 0x00401100;
+
+// The streams of one run, and what the run does with them. The report has
+// an output of its own so that a stop never mixes its lines into bytes the
+// answers had buffered. Standard error keeps its failures apart: nothing
+// written there may change how the run on the other two goes. The first
+// failure of the other two is noted for the line that tells a person where
+// and why the run stopped.
+class StandardStreams {
+ public:
+  // Binds to the handles as the process received them; nothing is opened.
+  // The modes are fixed from here on.
+  void bind(StreamModes modes = {});
+
+  // A text asked for on the command line instead of a run, in one write;
+  // nothing is read. A text that did not arrive is said on standard error,
+  // unless its reader has gone, and the status says so too.
+  [[noreturn]] void show(std::string_view text);
+  // Arguments that ask for nothing are told of, and the run goes on.
+  void note_arguments_ignored();
+
+  // Answers every pair on the input, one line each; returns when the input
+  // ends and stops the process on any failure.
+  void run_queries();
+
+  // Stops the run if the statement just finished left a failure.
+  void check_io(Location location);
+  // Writes the report and ends the process with `number` as its status.
+  [[noreturn]] void run_error(std::uint16_t number, Location location);
+  // The query loop has returned: status 0, nothing more written but answers
+  // still held in a block.
+  [[noreturn]] void end_normally();
+
+ private:
+  // Tells on standard error the first of each kind of warning the input
+  // has noted and not yet told.
+  void tell_warnings();
+  // The input is done with: tells how many more of each kind there were.
+  void tell_warning_counts();
+
+  FailureNote note_;
+  IoResult result_{note_};
+  TextInput input_;
+  TextOutput output_;
+  TextOutput report_;
+  IoResult error_result_;
+  TextOutput errors_;
+  // Used only when the answers are handed on a block at a time.
+  AnswerBlock block_{};
+};
+
+}  // namespace cyclemax

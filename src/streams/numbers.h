@@ -1,0 +1,199 @@
+// Numbers as text, both ways: the one rule a token converts by, and the one
+// decimal formatter. Each takes the width of the numbers it works on.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+namespace cyclemax {
+
+template <unsigned Bits>
+struct Width {
+  static_assert(Bits == 16 || Bits == 32 || Bits == 64);
+  using Signed = std::conditional_t<Bits == 16, std::int16_t,
+                                    std::conditional_t<Bits == 32, std::int32_t, std::int64_t>>;
+  using Unsigned = std::make_unsigned_t<Signed>;
+  // The digits of the signed maximum, and of the unsigned one.
+  static constexpr unsigned kSignedDigits = std::numeric_limits<Signed>::digits10 + 1;
+  static constexpr unsigned kUnsignedDigits = std::numeric_limits<Unsigned>::digits10 + 1;
+  // A sign and this many decimal digits never pass the range.
+  static constexpr unsigned kUncheckedDigits = kSignedDigits - 1;
+  // The longest decimal text, a sign and the digits of the most negative.
+  static constexpr unsigned kLongestText = kSignedDigits + 1;
+};
+
+constexpr bool is_whitespace(char byte) {
+  return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
+}
+
+// What a scan makes of each byte: a decimal digit's value, or one of the
+// kinds below. One look-up per byte tells all a scan asks. A line end is
+// whitespace of its own kind, so that each line end is noted where it is
+// taken.
+inline constexpr std::uint8_t kSpacing = 10;
+inline constexpr std::uint8_t kLineEnd = 11;
+inline constexpr std::uint8_t kOtherByte = 12;
+inline constexpr std::uint8_t kMinus = 13;
+inline constexpr std::uint8_t kPlus = 14;
+inline constexpr auto kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+    kinds[byte] = kOtherByte;
+    if (byte >= '0' && byte <= '9') {
+      kinds[byte] = static_cast<std::uint8_t>(byte - '0');
+    } else if (byte == '\n' || byte == '\r') {
+      kinds[byte] = kLineEnd;
+    } else if (is_whitespace(static_cast<char>(byte))) {
+      kinds[byte] = kSpacing;
+    }
+  }
+  kinds['-'] = kMinus;
+  kinds['+'] = kPlus;
+  return kinds;
+}();
+
+constexpr std::uint32_t kind_of(char byte) { return kByteKinds[static_cast<unsigned char>(byte)]; }
+
+// Whitespace of either kind, which ends a token.
+constexpr bool ends_token(std::uint32_t kind) { return kind - kSpacing <= kLineEnd - kSpacing; }
+
+constexpr int digit_value(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+// A token as a number of `Bits` bits: an optional sign, then decimal, or '$'
+// hexadecimal, '%' binary, '&' octal. Decimal must fit the signed range; the
+// prefixed bases take any pattern of `Bits` bits, which a '-' then negates.
+// Empty when the token is not such a number.
+template <unsigned Bits = 32>
+constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::string_view token) {
+  using Unsigned = typename Width<Bits>::Unsigned;
+  constexpr Unsigned kMaxUnsigned = std::numeric_limits<Unsigned>::max();
+  constexpr Unsigned kMaxSigned = kMaxUnsigned >> 1U;
+  std::size_t at = 0;
+  while (at < token.size() && (token[at] == ' ' || token[at] == '\t')) {
+    ++at;
+  }
+  bool negative = false;
+  if (at < token.size() && (token[at] == '-' || token[at] == '+')) {
+    negative = token[at] == '-';
+    ++at;
+  }
+  unsigned base = 10;
+  if (at < token.size()) {
+    const char prefix = token[at];
+    if (prefix == '$' || prefix == '&') {
+      base = prefix == '$' ? 16 : 8;
+      ++at;
+      // Leading zeros go, but never the last character: "$0" is zero.
+      while (at + 1 < token.size() && token[at] == '0') {
+        ++at;
+      }
+    } else if (prefix == '%') {
+      base = 2;
+      ++at;
+    }
+  }
+  if (at == token.size()) {
+    return std::nullopt;
+  }
+  // Decimal is bounded by the signed range (one more when negative); the
+  // prefixed bases by the full unsigned range.
+  const Unsigned limit = base == 10 ? kMaxSigned + (negative ? 1U : 0U) : kMaxUnsigned;
+  Unsigned value = 0;
+  for (; at < token.size(); ++at) {
+    const int digit = digit_value(token[at]);
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) {
+      return std::nullopt;
+    }
+    const auto d = static_cast<Unsigned>(digit);
+    if (value > kMaxUnsigned / base) {
+      return std::nullopt;
+    }
+    const auto shifted = static_cast<Unsigned>(value * base);
+    if (shifted > limit - d) {
+      return std::nullopt;
+    }
+    value = static_cast<Unsigned>(shifted + d);
+  }
+  if (negative) {
+    // Unsigned, so the most negative value negates without overflow.
+    value = static_cast<Unsigned>(Unsigned{0} - value);
+  }
+  return static_cast<typename Width<Bits>::Signed>(value);
+}
+
+namespace decimal {
+
+// "0000" to "9999" as eight bytes each: the count of digits without
+// leading zeros, three unused, then the four digits. A number below 10000
+// is then one look-up and one copy, and each further four digits a
+// division by 10000 and a copy.
+inline constexpr auto kDigitQuads = [] {
+  std::array<char, 8 * 10000> quads{};
+  for (std::size_t n = 0; n < 10000; ++n) {
+    quads[8 * n] = static_cast<char>(n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4);
+    quads[8 * n + 4] = static_cast<char>('0' + n / 1000);
+    quads[8 * n + 5] = static_cast<char>('0' + n / 100 % 10);
+    quads[8 * n + 6] = static_cast<char>('0' + n / 10 % 10);
+    quads[8 * n + 7] = static_cast<char>('0' + n % 10);
+  }
+  return quads;
+}();
+
+// Bytes a formatter may write past the end of its text: each group of
+// digits goes as one copy of four bytes. Room for them must be there too.
+inline constexpr unsigned kScratch = 3;
+
+}  // namespace decimal
+
+// Puts the decimal text of `value` at `at` and returns its end; it may
+// write up to decimal::kScratch bytes beyond. Every decimal number the
+// program writes goes through here.
+template <unsigned Bits, typename Value>
+char* put_decimal(char* at, Value value) {
+  using Unsigned = typename Width<Bits>::Unsigned;
+  static_assert(std::is_integral_v<Value> && sizeof(Value) * 8 <= Bits);
+  auto magnitude = static_cast<Unsigned>(value);
+  if constexpr (std::is_signed_v<Value>) {
+    if (value < 0) {
+      *at++ = '-';
+      magnitude = static_cast<Unsigned>(Unsigned{0} - magnitude);
+    }
+  }
+  // The groups of four digits below the leading one, last first.
+  constexpr unsigned kGroups = (Width<Bits>::kUnsignedDigits - 1) / 4;
+  std::uint32_t groups[kGroups];
+  unsigned count = 0;
+  while (count < kGroups && magnitude >= 10000) {
+    const auto rest = static_cast<Unsigned>(magnitude / 10000);
+    groups[count++] = static_cast<std::uint32_t>(magnitude - rest * 10000);
+    magnitude = rest;
+  }
+  // The leading group, without leading zeros.
+  const char* const lead = &decimal::kDigitQuads[8 * static_cast<std::size_t>(magnitude)];
+  const auto length = static_cast<unsigned char>(lead[0]);
+  __builtin_memcpy(at, lead + 8 - length, 4);
+  at += length;
+  while (count > 0) {
+    __builtin_memcpy(at, &decimal::kDigitQuads[8 * std::size_t{groups[--count]} + 4], 4);
+    at += 4;
+  }
+  return at;
+}
+
+}  // namespace cyclemax

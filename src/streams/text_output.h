@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "streams/io_result.h"
+#include "streams/numbers.h"
+#include "streams/sizes.h"
+
+namespace cyclemax {
+
+// Room past a block's end for the statement that fills it, so that any
+// statement is formatted whole in place.
+inline constexpr std::uint32_t kStatementRoom = 64;
+// Where the answers gather when they are handed on a block at a time.
+using AnswerBlock = std::array<char, kAnswerBlockSize + kStatementRoom>;
+
+// Buffered text toward one output handle, in statements: each ends with
+// end_write or write_line_end. An output either writes each statement as
+// it ends, from a buffer of its own, or gathers statements in a block that
+// it writes whenever kAnswerBlockSize bytes are there, and at the end.
+class TextOutput {
+ public:
+  TextOutput() = default;
+  // The buffer's place is part of the output.
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  // Each statement written as it ends. `goes_first`, when given, is an
+  // output whose held bytes are written before each write of this one, so
+  // that what was written before stays before.
+  void bind(platform::Handle output, IoResult& failures, TextOutput* goes_first = nullptr);
+  // Statements gathered in `block`, which goes to the handle a full block
+  // at a time.
+  void bind_in_blocks(platform::Handle output, IoResult& failures, AnswerBlock& block);
+
+  // Writes the items in turn, as write_integer and write_char would. With
+  // no failure standing and room for every item at its longest, as in any
+  // statement of the query loop, all go in place after one test.
+  template <typename... Items>
+  void write(Items... items) {
+    if (!result_->failed() && position_ + (longest(items) + ... + decimal::kScratch) <= capacity_) {
+      char* at = bytes_ + position_;
+      ((at = put(at, items)), ...);
+      position_ = static_cast<std::uint32_t>(at - bytes_);
+      return;
+    }
+    (write_item(items), ...);
+  }
+  // write(items...), then write_line_end().
+  template <typename... Items>
+  void write_line(Items... items) {
+    if (!result_->failed() &&
+        position_ + (longest(items) + ... + (2 + decimal::kScratch)) <= capacity_) {
+      char* at = bytes_ + position_;
+      ((at = put(at, items)), ...);
+      at = put(put(at, '\r'), '\n');
+      position_ = static_cast<std::uint32_t>(at - bytes_);
+      end_statement();
+      return;
+    }
+    (write_item(items), ...);
+    write_line_end();
+  }
+  // A number and a line end fill the buffer to its last byte; text goes in
+  // as characters do, each handing the buffer on first where it holds all
+  // but one byte.
+  void write_integer(std::int32_t value);
+  void write_char(char byte) { append(std::string_view(&byte, 1), 1); }
+  void write_text(std::string_view text) { append(text, 1); }
+  void write_line_end();
+  // Ends a statement whether or not a failure stands.
+  void end_write() { end_statement(); }
+  // A whole text in one write, held bytes or not.
+  void write_whole(std::string_view text);
+
+  // Whatever is held goes now: a block that is not full too.
+  void hand_over_held();
+  [[nodiscard]] bool holds_bytes() const { return position_ > 0; }
+  // A write of held answers failed, and they are lost.
+  [[nodiscard]] bool lost_held_bytes() const { return lost_; }
+  // The statement whose bytes begin the block ended a line.
+  [[nodiscard]] bool block_begins_with_line_end() const { return block_begins_with_line_end_; }
+
+ private:
+  static constexpr std::uint32_t longest(char /*byte*/) { return 1; }
+  static constexpr std::uint32_t longest(std::int16_t /*value*/) { return Width<16>::kLongestText; }
+  static constexpr std::uint32_t longest(std::int32_t /*value*/) { return Width<32>::kLongestText; }
+  static char* put(char* at, char byte) {
+    *at = byte;
+    return at + 1;
+  }
+  static char* put(char* at, std::int16_t value) { return put_decimal<16>(at, value); }
+  static char* put(char* at, std::int32_t value) { return put_decimal<32>(at, value); }
+  void write_item(char byte) { write_char(byte); }
+  void write_item(std::int16_t value) { write_integer(value); }
+  void write_item(std::int32_t value) { write_integer(value); }
+
+  void end_statement() {
+    if (writes_alone_) [[likely]] {
+      write_held_bytes();
+      return;
+    }
+    end_statement_otherwise();
+  }
+  // Writes what the buffer holds, even nothing: a dead handle then shows
+  // at once. write_held lets the output that goes first go first.
+  void write_held_bytes();
+  void write_held();
+  // A statement's end where another output goes first, or in a block.
+  void end_statement_otherwise();
+  // Appends the bytes while the buffer has more room than `keep_free`
+  // bytes, making room whenever it has not.
+  void append(std::string_view bytes, std::uint32_t keep_free);
+  // Makes room when the buffer is full.
+  void spill();
+  // Writes exactly kAnswerBlockSize bytes and moves the rest to the front.
+  void write_full_block();
+  // Hands `size` bytes to the handle, in as many calls as it takes; false,
+  // with the failure recorded, where they did not all go.
+  bool hand_to_handle(const char* data, std::uint32_t size);
+
+  platform::Handle handle_{};
+  IoResult* result_ = nullptr;
+  char* bytes_ = buffer_;
+  std::uint32_t capacity_ = kOutputBufferSize;
+  std::uint32_t position_ = 0;
+  TextOutput* goes_first_ = nullptr;
+  // Neither in a block nor after another output: each statement is one
+  // write of its own, the usual way.
+  bool writes_alone_ = true;
+  // Set when statements gather in a block.
+  AnswerBlock* block_ = nullptr;
+  // Where the statement being written began in the block.
+  std::uint32_t statement_start_ = 0;
+  bool block_begins_with_line_end_ = false;
+  bool lost_ = false;
+  char buffer_[kOutputBufferSize]{};
+};
+
+}  // namespace cyclemax

@@ -1,0 +1,347 @@
+#include "words/messages.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/platform.h"
+#include "streams/numbers.h"
+
+namespace cyclemax::words {
+namespace {
+
+// The help's lines. Each system's help names only its own ways: its end
+// key, its spelling of the option, and where its documents lie.
+constexpr std::string_view kUsage = "Usage: cyclemax [--buffered] [--line-buffered] < PAIRS";
+constexpr std::string_view kUsageOr = "  or:  cyclemax --help | --version";
+constexpr std::string_view kUsageOrSlash = "  or:  cyclemax --help | --version | /?";
+constexpr std::string_view kAbout[] = {
+    "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
+    "it ends, and for each pair writes one line on standard output: the two",
+    "numbers and the largest cycle length of any number from one to the other.",
+    "Answer lines end with CR LF.",
+    "",
+};
+constexpr std::string_view kEndKeyCtrlD =
+    "At a terminal, end the input with Ctrl-D at the start of a line.";
+constexpr std::string_view kEndKeyCtrlZ =
+    "At a console, end the input with Ctrl-Z at the start of a line, then Enter.";
+constexpr std::string_view kRules[] = {
+    "Other arguments are ignored, with a note on standard error: the pairs",
+    "always come from standard input.",
+    "",
+    "Exit status: 0 when the input ended normally. Otherwise a four-line report",
+    "follows the answers on standard output, and the status is its number:",
+    "106 a token that is not a number, or a number missing at the end (a blank",
+    "line after the last pair is one); 101 a failed write; others a failed read.",
+    "",
+    "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
+    "pair with one number and whitespace after it is paired with 0. Warnings,",
+    "where the input is taken as other than it reads, and the reason for a stop",
+    "go to standard error.",
+    "",
+};
+// The options, each described in a column past the longest name: one
+// wider where the help also answers to "/?".
+constexpr std::string_view kBuffered[] = {
+    "read and write in blocks of 64 KiB: big files go much faster,",
+    "but answers come as the blocks fill and at the end, and a",
+    "failed write loses its whole block, not one line",
+};
+constexpr std::string_view kLineBuffered[] = {
+    "read any input as ",
+    " is read, so that each line that",
+    "comes through a pipe is answered at once; with --buffered,",
+    "reads take up to 64 KiB and each answer is written at once",
+};
+constexpr std::string_view kHelpOption = "show this help and exit";
+constexpr std::string_view kVersionOption = "show the version and licence and exit";
+constexpr std::string_view kAbbreviations =
+    "Any option may be cut short while it stays unambiguous: --b, --l, --h, --vers.";
+constexpr std::string_view kDocumentsBeside =
+    "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.";
+constexpr std::string_view kDocumentsInstalled =
+    "Full documentation: man cyclemax, and README.md.gz in the folder";
+
+constexpr std::string_view kVersion[] = {
+    "cyclemax " CYCLEMAX_VERSION,
+    CYCLEMAX_COPYRIGHT,
+    "License: MIT.",
+};
+
+// Room for the help and the version, whole.
+constexpr std::size_t kTextRoom = 4096;
+
+// Gathers a text asked for on the command line, its lines ended as the
+// system ends them.
+class Text {
+ public:
+  // One line of the parts in turn.
+  template <typename... Parts>
+  void line(Parts... parts) {
+    (append(parts), ...);
+    append(platform::user_line_end());
+  }
+  [[nodiscard]] std::string_view text() const { return {bytes_, size_}; }
+
+ private:
+  void append(std::string_view text) {
+    const std::size_t taken = std::min(text.size(), kTextRoom - size_);
+    std::copy_n(text.data(), taken, bytes_ + size_);
+    size_ += taken;
+  }
+  char bytes_[kTextRoom]{};
+  std::size_t size_ = 0;
+};
+
+// Made when first asked for, into room of its own: nothing runs before
+// main, and the program needs no library beyond the C one.
+Text help;
+Text version;
+
+void compose_help() {
+  const bool slash = platform::slash_question_asks_for_help();
+  help.line(kUsage);
+  help.line(slash ? kUsageOrSlash : kUsageOr);
+  for (const std::string_view line : kAbout) {
+    help.line(line);
+  }
+  help.line(platform::console_ends_input_with_ctrl_z() ? kEndKeyCtrlZ : kEndKeyCtrlD);
+  for (const std::string_view line : kRules) {
+    help.line(line);
+  }
+  const std::string_view column = slash ? "              " : "             ";
+  help.line("  --buffered");
+  for (const std::string_view line : kBuffered) {
+    help.line(column, line);
+  }
+  help.line("  --line-buffered");
+  help.line(column, kLineBuffered[0], slash ? "the console" : "a terminal", kLineBuffered[1]);
+  help.line(column, kLineBuffered[2]);
+  help.line(column, kLineBuffered[3]);
+  help.line(slash ? "  --help, /?  " : "  --help     ", kHelpOption);
+  help.line(slash ? "  --version   " : "  --version  ", kVersionOption);
+  help.line(kAbbreviations);
+  help.line("");
+  const std::string_view folder = platform::documentation_folder();
+  if (folder.empty()) {
+    help.line(kDocumentsBeside);
+  } else {
+    help.line(kDocumentsInstalled);
+    help.line("  ", folder);
+  }
+}
+
+// Printable ASCII as it is, all else as \xNN; the quote and the backslash
+// too, so that the quoted text reads one way only. A text longer than was
+// kept is marked cut.
+void write_quoted(TextOutput& out, std::string_view kept, std::uint32_t size) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out.write_char('\'');
+  for (const char c : kept) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E && byte != '\'' && byte != '\\') {
+      out.write_char(c);
+    } else {
+      out.write_text("\\x");
+      out.write_char(kDigits[byte >> 4U]);
+      out.write_char(kDigits[byte & 0xFU]);
+    }
+  }
+  out.write_char('\'');
+  if (size > kept.size()) {
+    out.write_text("...");
+  }
+}
+
+template <unsigned Bits, typename Value>
+void write_number(TextOutput& out, Value value) {
+  char room[Width<Bits>::kLongestText + decimal::kScratch];
+  out.write_text(
+      std::string_view(room, static_cast<std::size_t>(put_decimal<Bits>(room, value) - room)));
+}
+
+void write_place(TextOutput& out, std::uint64_t line, std::uint64_t column) {
+  out.write_text("cyclemax: standard input:");
+  write_number<64>(out, line);
+  if (column > 0) {
+    out.write_char(':');
+    write_number<64>(out, column);
+  }
+  out.write_text(": ");
+}
+
+void end_line(TextOutput& out) {
+  out.write_text(platform::user_line_end());
+  out.end_write();
+}
+
+void write_warning(TextOutput& out, Warnings::Kind kind, const Warnings::First& first) {
+  write_place(out, first.line(), first.column());
+  out.write_text("warning: ");
+  switch (kind) {
+    case Warnings::Kind::split_token:
+      write_quoted(out, first.text(), first.text_length());
+      out.write_text(
+          " is longer than 255 characters: its first 255 are read as one number, the rest as the "
+          "next");
+      break;
+    case Warnings::Kind::held:
+      write_quoted(out, first.text(), first.text_length());
+      out.write_text(" is held as ");
+      write_number<32>(out, first.value(0));
+      out.write_text(": numbers are held in 16 bits, -32768 to 32767");
+      break;
+    case Warnings::Kind::rest_dropped:
+      write_quoted(out, first.text(), first.text_length());
+      out.write_text(" after the pair's two numbers is dropped");
+      break;
+    case Warnings::Kind::second_missing:
+      out.write_text("the input ends where the pair's second number should follow; 0 is taken");
+      break;
+    case Warnings::Kind::below_one:
+      out.write_text("the range ");
+      write_number<32>(out, first.value(0));
+      out.write_text(" to ");
+      write_number<32>(out, first.value(1));
+      out.write_text(" reaches below 1; numbers below 1 add nothing to its answer");
+      break;
+  }
+  end_line(out);
+}
+
+// What the count line says of the kind after "N more ", for one and for
+// more than one.
+constexpr std::string_view kCounted[Warnings::kKinds][2] = {
+    {"token longer than 255 characters was split", "tokens longer than 255 characters were split"},
+    {"number was held in 16 bits", "numbers were held in 16 bits"},
+    {"line had text after its pair dropped", "lines had text after their pair dropped"},
+    {"pair ended the input without a second number",
+     "pairs ended the input without a second number"},
+    {"range reached below 1", "ranges reached below 1"},
+};
+
+constexpr Warnings::Kind kKindsInOrder[] = {
+    Warnings::Kind::split_token,    Warnings::Kind::held,      Warnings::Kind::rest_dropped,
+    Warnings::Kind::second_missing, Warnings::Kind::below_one,
+};
+static_assert(std::size(kKindsInOrder) == Warnings::kKinds);
+
+void write_hex8(TextOutput& out, std::uint32_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    out.write_char(kDigits[(value >> shift) & 0xFU]);
+  }
+}
+
+}  // namespace
+
+std::string_view help_text() {
+  if (help.text().empty()) {
+    compose_help();
+  }
+  return help.text();
+}
+
+std::string_view version_text() {
+  if (version.text().empty()) {
+    for (const std::string_view line : kVersion) {
+      version.line(line);
+    }
+  }
+  return version.text();
+}
+
+void write_arguments_note(TextOutput& errors) {
+  errors.write_text("cyclemax: arguments are ignored; pairs are read from standard input");
+  end_line(errors);
+}
+
+void write_diagnostic(TextOutput& errors, const FailureNote& note) {
+  using Kind = FailureNote::Kind;
+  switch (note.kind()) {
+    case Kind::none:
+      return;
+    case Kind::bad_token:
+    case Kind::out_of_range:
+    case Kind::utf8_mark:
+    case Kind::utf16_mark:
+      write_place(errors, note.line(), note.column());
+      if (note.kind() == Kind::utf8_mark) {
+        errors.write_text(
+            "the input begins with a UTF-8 byte-order mark; save it without one (as plain UTF-8 "
+            "or ANSI)");
+        break;
+      }
+      if (note.kind() == Kind::utf16_mark) {
+        errors.write_text(
+            "the input is UTF-16 text (it begins with a byte-order mark); save it as plain UTF-8 "
+            "or ANSI");
+        break;
+      }
+      write_quoted(errors, note.token(), note.token_length());
+      errors.write_text(note.kind() == Kind::out_of_range ? " is out of range"
+                                                          : " is not a number");
+      break;
+    case Kind::input_ended:
+      write_place(errors, note.line(), 0);
+      errors.write_text("the input ends where a number should follow");
+      break;
+    case Kind::blank_line_ended:
+      write_place(errors, note.line(), 0);
+      errors.write_text("the input ends with a blank line, where a pair should begin");
+      break;
+    case Kind::read_failed:
+    case Kind::write_failed:
+      errors.write_text(note.kind() == Kind::write_failed ? "cyclemax: standard output: "
+                                                          : "cyclemax: standard input: ");
+      if (!note.cause().empty()) {
+        errors.write_text(note.cause());
+      } else {
+        // A write that took nothing, without a failure of the system's.
+        errors.write_text(note.kind() == Kind::write_failed ? "short write" : "read error");
+      }
+      break;
+  }
+  end_line(errors);
+}
+
+void write_untold_warnings(TextOutput& errors, const Warnings& warnings) {
+  for (const Warnings::Kind kind : kKindsInOrder) {
+    if (warnings.is_untold(kind)) {
+      write_warning(errors, kind, warnings.first(kind));
+    }
+  }
+}
+
+void write_warning_counts(TextOutput& errors, const Warnings& warnings) {
+  for (std::size_t at = 0; at < Warnings::kKinds; ++at) {
+    const std::uint64_t count = warnings.count(kKindsInOrder[at]);
+    if (count > 1) {
+      errors.write_text("cyclemax: warning: ");
+      write_number<64>(errors, count - 1);
+      errors.write_text(" more ");
+      errors.write_text(kCounted[at][count > 2 ? 1 : 0]);
+      end_line(errors);
+    }
+  }
+}
+
+// A line that cannot be written stops the rest: every write after a
+// failure does nothing.
+void write_report(TextOutput& out, std::uint16_t number, std::uint32_t where,
+                  std::uint32_t return_point) {
+  out.write_text("Runtime error ");
+  out.write_integer(number);
+  out.write_text(" at 0x");
+  write_hex8(out, where);
+  out.write_line_end();
+  out.write_text("  0x");
+  write_hex8(out, where);
+  out.write_line_end();
+  out.write_text("  0x");
+  write_hex8(out, return_point);
+  out.write_line_end();
+  out.write_line_end();
+}
+
+}  // namespace cyclemax::words
