@@ -3,6 +3,8 @@
 // test lowered for the run (file size, open files) do not hold for them.
 #include <sys/resource.h>
 
+#include <initializer_list>
+
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" int __llvm_profile_write_file();
 extern "C" [[noreturn]] void __real__exit(int status);

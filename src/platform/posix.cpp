@@ -159,9 +159,7 @@ std::uint16_t last_error_number() {
 
 bool reader_has_gone() { return last_direction == Direction::writing && last_errno == EPIPE; }
 
-std::string_view last_error_text() {
-  return last_errno == 0 ? std::string_view{} : std::string_view{std::strerror(last_errno)};
-}
+std::string_view last_error_text() { return std::strerror(last_errno); }
 
 std::string_view user_line_end() { return "\n"; }
 

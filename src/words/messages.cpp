@@ -82,6 +82,7 @@ class Text {
     append(platform::user_line_end());
   }
   [[nodiscard]] std::string_view text() const { return {bytes_, size_}; }
+  void clear() { size_ = 0; }
 
  private:
   void append(std::string_view text) {
@@ -93,12 +94,13 @@ class Text {
   std::size_t size_ = 0;
 };
 
-// Made when first asked for, into room of its own: nothing runs before
-// main, and the program needs no library beyond the C one.
+// Made when asked for, into room of its own: nothing runs before main,
+// and the program needs no library beyond the C one.
 Text help;
 Text version;
 
 void compose_help() {
+  help.clear();
   const bool slash = platform::slash_question_asks_for_help();
   help.line(kUsage);
   help.line(slash ? kUsageOrSlash : kUsageOr);
@@ -236,17 +238,14 @@ void write_hex8(TextOutput& out, std::uint32_t value) {
 }  // namespace
 
 std::string_view help_text() {
-  if (help.text().empty()) {
-    compose_help();
-  }
+  compose_help();
   return help.text();
 }
 
 std::string_view version_text() {
-  if (version.text().empty()) {
-    for (const std::string_view line : kVersion) {
-      version.line(line);
-    }
+  version.clear();
+  for (const std::string_view line : kVersion) {
+    version.line(line);
   }
   return version.text();
 }
