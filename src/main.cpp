@@ -22,6 +22,8 @@ int main(int argc, char* argv[]) {
   const Arguments arguments = cyclemax::read_arguments(given);
   streams.bind(arguments.modes);
   switch (arguments.asks) {
+    case Arguments::Asks::refused:
+      streams.refuse(arguments);
     case Arguments::Asks::help:
       streams.show(cyclemax::words::help_text());
     case Arguments::Asks::version:
@@ -29,8 +31,8 @@ int main(int argc, char* argv[]) {
     case Arguments::Asks::run:
       break;
   }
-  if (arguments.others) {
-    streams.note_arguments_ignored();
+  if (arguments.operands > 0) {
+    streams.note_operands(arguments);
   }
   streams.run_queries();
   streams.end_normally();

@@ -724,84 +724,159 @@ std::string user_text(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Any argument but a lone --help or --version: one line of warning, then the
-// run goes as it does without arguments, to the byte and the status.
-TEST(EndToEnd, ArgumentsAreIgnored) {
-  const Outcome run = run_cyclemax("1 10\n", Source::file, Sink::pipe, {"--help", "-x", "5"});
-  EXPECT_EQ(run.output, "1 10 20\r\n");
-  EXPECT_EQ(run.exit_status, 0);
-  const std::string notice =
-      user_text({"cyclemax: arguments are ignored; pairs are read from standard input"});
-  EXPECT_EQ(run.errors, notice);
+std::string expected_help();
+std::string expected_version();
 
-  // Near misses of the options: longer than one, another case, one dash
-  // too many or too few, too short to tell which, or two at once.
-  std::vector<std::vector<std::string>> argument_lists = {
-      {"pairs.txt"},
-      {"--version", "--help"},
-      {"--HELP"},
-      {"--help=all"},
-      {"-"},
-      {""},
-      {"/?", "x"},
-      // Only "/?" itself asks at a Windows prompt.
-      {"/??"},
-      {"/h"},
-      {"--version-x"},
-      {"--versions"},
-      {"--helpx"},
-      {"--help=1"},
-      {"---help"},
-      {"--"},
-      {"-h"},
-      {"-v"},
-      {"--Help"},
-      {"--help", "--version"},
-      {"--h", "--v"},
-      {"--vers", "x"},
-      // Beside a way of reading, the others keep their rule: the note, and
-      // the run as without them.
-      {"--buffered", "x"},
-      {"x", "--line-buffered"},
-      {"--buffered", "--help"},
-      {"--version", "--l"},
-      {"--bufferedx"},
-      {"--line-buffered=1"},
-      {"--b", "--"},
+// How a user's shells give the file NAME as standard input, as the note
+// on an operand says it.
+std::string feeding(const std::string& name) {
+  return under_wine() ? "type " + name + " | cyclemax" : "cyclemax < " + name;
+}
+
+// Argument lists as a user of GNU tools types them, and what each gives:
+// the run as without them, the help, the version, or a refusal; and the
+// lines on standard error.
+TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
+  enum class Gives { run, help, version, refused };
+  struct Case {
+    std::vector<std::string> arguments;
+    Gives gives;
+    std::vector<std::string> errors;
   };
-  if (!under_wine()) {
-    // Asks for help only at a Windows prompt.
-    argument_lists.push_back({"/?"});
+  const std::string try_help = "Try 'cyclemax --help' for more information.";
+  std::vector<Case> cases = {
+      // Refused, before anything is read, with a hint where an option is
+      // within two edits; a refusal wins over the help beside it.
+      {{"--bufferd"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--bufferd'", "cyclemax: did you mean '--buffered'?",
+        try_help}},
+      {{"--bogus"}, Gives::refused, {"cyclemax: unrecognized option '--bogus'", try_help}},
+      {{"--verbose"}, Gives::refused, {"cyclemax: unrecognized option '--verbose'", try_help}},
+      {{"--HELP"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--HELP'", "cyclemax: did you mean '--help'?", try_help}},
+      {{"---help"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '---help'", "cyclemax: did you mean '--help'?", try_help}},
+      {{"--line-buffer"}, Gives::run, {}},
+      {{"-V"}, Gives::refused, {"cyclemax: invalid option -- 'V'", try_help}},
+      {{"-hx"}, Gives::refused, {"cyclemax: invalid option -- 'x'", try_help}},
+      {{"--buffered=yes"},
+       Gives::refused,
+       {"cyclemax: option '--buffered' doesn't allow an argument", try_help}},
+      {{"--b=1"},
+       Gives::refused,
+       {"cyclemax: option '--buffered' doesn't allow an argument", try_help}},
+      {{"--help=all"},
+       Gives::refused,
+       {"cyclemax: option '--help' doesn't allow an argument", try_help}},
+      {{"--help", "--bogus"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--bogus'", try_help}},
+      {{"x", "-q", "--y"}, Gives::refused, {"cyclemax: invalid option -- 'q'", try_help}},
+      // The help and the version wherever they stand, the first of them
+      // winning; -h is --help.
+      {{"-h"}, Gives::help, {}},
+      {{"--h"}, Gives::help, {}},
+      {{"--v"}, Gives::version, {}},
+      {{"--help", "--buffered"}, Gives::help, {}},
+      {{"--buffered", "-h"}, Gives::help, {}},
+      {{"pairs.txt", "--help"}, Gives::help, {}},
+      {{"--version", "--version"}, Gives::version, {}},
+      {{"--version", "--help"}, Gives::version, {}},
+      // "--" ends the options; "-" is standard input: neither is noted.
+      {{"--"}, Gives::run, {}},
+      {{"-"}, Gives::run, {}},
+      {{"--", "-"}, Gives::run, {}},
+      {{"--b", "--l", "--b"}, Gives::run, {}},
+      // Operands are named, and how to give the first.
+      {{"pairs.txt"},
+       Gives::run,
+       {"cyclemax: 'pairs.txt' is not read: pairs come from standard input (" +
+        feeding("pairs.txt") + ")"}},
+      {{"a.txt", "--buffered", "b.txt"},
+       Gives::run,
+       {"cyclemax: 'a.txt' and 'b.txt' are not read: pairs come from standard input (" +
+        feeding("a.txt") + ")"}},
+      {{"1", "2", "3", "4", "5"},
+       Gives::run,
+       {"cyclemax: '1', '2', '3' and 2 more are not read: pairs come from standard input (" +
+        feeding("1") + ")"}},
+      {{"--", "--help"},
+       Gives::run,
+       {"cyclemax: '--help' is not read: pairs come from standard input (" + feeding("--help") +
+        ")"}},
+      {{"my pairs.txt"},
+       Gives::run,
+       {"cyclemax: 'my pairs.txt' is not read: pairs come from standard input (" +
+        feeding(under_wine() ? "\"my pairs.txt\"" : "'my pairs.txt'") + ")"}},
+      {{"it's"},
+       Gives::run,
+       {"cyclemax: 'it\\x27s' is not read: pairs come from standard input" +
+        std::string(under_wine() ? " (type \"it's\" | cyclemax)" : " (cyclemax < 'it'\\''s')")}},
+      {{"tab\there"},
+       Gives::run,
+       {"cyclemax: 'tab\\x09here' is not read: pairs come from standard input"}},
+      {{"/?", "x"},
+       Gives::run,
+       {"cyclemax: '/?' and 'x' are not read: pairs come from standard input (" +
+        feeding(under_wine() ? "\"/?\"" : "'/?'") + ")"}},
+  };
+  // "/?" alone asks for help at a Windows prompt, and names a file
+  // elsewhere.
+  if (under_wine()) {
+    cases.push_back({{"/?"}, Gives::help, {}});
+  } else {
+    cases.push_back({{"/?"},
+                     Gives::run,
+                     {"cyclemax: '/?' is not read: pairs come from standard input (cyclemax < "
+                      "'/?')"}});
   }
-  const std::string inputs[] = {"1 10\n100 200\n", "1 10\n1 x\n", ""};
+  const std::string inputs[] = {"1 10\n100 200\n", "1 10\n1 x\n"};
   for (const std::string& input : inputs) {
     const Outcome plain = run_cyclemax(input, Source::pipe);
-    // Only the run that stops says why.
-    EXPECT_EQ(plain.errors,
-              plain.exit_status == 0 ? "" : said("standard input:2:3: 'x' is not a number"))
-        << input;
-    for (const auto& arguments : argument_lists) {
-      const Outcome given = run_cyclemax(input, Source::pipe, Sink::pipe, arguments);
-      EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;
-      EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
-      EXPECT_EQ(given.errors, notice + plain.errors) << arguments[0] << " on " << input;
+    for (const Case& c : cases) {
+      const std::string shown =
+          c.arguments[0] + " (" + std::to_string(c.arguments.size()) + " arguments) on " + input;
+      // Anything but a run must leave the input unread in a pipe still open.
+      const bool runs = c.gives == Gives::run;
+      const Outcome given =
+          run_cyclemax(input, runs ? Source::pipe : Source::open_pipe, Sink::pipe, c.arguments);
+      std::string errors = user_text(c.errors);
+      std::string output;
+      int status = 0;
+      switch (c.gives) {
+        case Gives::run:
+          output = plain.output;
+          status = plain.exit_status;
+          errors += plain.errors;
+          break;
+        case Gives::help:
+          output = expected_help();
+          break;
+        case Gives::version:
+          output = expected_version();
+          break;
+        case Gives::refused:
+          status = 2;
+          break;
+      }
+      EXPECT_EQ(given.output, output) << shown;
+      EXPECT_EQ(given.errors, errors) << shown;
+      EXPECT_EQ(given.exit_status, status) << shown;
+      if (!runs) {
+        EXPECT_EQ(given.unread, input) << shown;
+      }
     }
-    // The ways of reading alone, spelled out or cut short, in any order and
-    // repeated, say nothing.
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--buffered"}, {"--line-buffered"}, {"--bu", "--line"}, {"--l", "--b", "--l"}}) {
-      const Outcome given = run_cyclemax(input, Source::pipe, Sink::pipe, arguments);
-      EXPECT_EQ(given.output, plain.output) << arguments[0] << " on " << input;
-      EXPECT_EQ(given.exit_status, plain.exit_status) << arguments[0] << " on " << input;
-      EXPECT_EQ(given.errors, plain.errors) << arguments[0] << " on " << input;
-    }
-    // A note that cannot be written changes nothing of the run either.
-    for (const ErrorSink unwritable : {ErrorSink::closed, ErrorSink::full}) {
-      const Outcome unheard =
-          run_cyclemax(input, Source::pipe, Sink::pipe, {"pairs.txt"}, unwritable);
-      EXPECT_EQ(unheard.output, plain.output) << "standard error unwritable on " << input;
-      EXPECT_EQ(unheard.exit_status, plain.exit_status) << "standard error unwritable on " << input;
-    }
+  }
+  // A note that cannot be written changes nothing of the run.
+  for (const ErrorSink unwritable : {ErrorSink::closed, ErrorSink::full}) {
+    const Outcome plain = run_cyclemax("1 10\n", Source::pipe);
+    const Outcome unheard =
+        run_cyclemax("1 10\n", Source::pipe, Sink::pipe, {"pairs.txt"}, unwritable);
+    EXPECT_EQ(unheard.output, plain.output);
+    EXPECT_EQ(unheard.exit_status, plain.exit_status);
   }
 }
 
@@ -810,75 +885,76 @@ TEST(EndToEnd, ArgumentsAreIgnored) {
 std::string expected_help() {
   if (under_wine()) {
     return user_text({
-        "Usage: cyclemax [--buffered] [--line-buffered] < PAIRS",
-        "  or:  cyclemax --help | --version | /?",
+        "Usage: cyclemax [OPTION]... < PAIRS",
+        "  or:  cyclemax /?",
         "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
         "it ends, and for each pair writes one line on standard output: the two",
         "numbers and the largest cycle length of any number from one to the other.",
         "Answer lines end with CR LF.",
         "",
-        "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
-        "Other arguments are ignored, with a note on standard error: the pairs",
-        "always come from standard input.",
+        "      --buffered       read and write in blocks of 64 KiB: big files go much",
+        "                         faster, but answers come as the blocks fill and at",
+        "                         the end, and a failed write loses its whole block",
+        "      --line-buffered  read any input as the console is read, so that each",
+        "                         line that comes through a pipe is answered at once;",
+        "                         with --buffered, reads take up to 64 KiB and each",
+        "                         answer is written at once",
+        "  -h, --help, /?       show this help and exit",
+        "      --version        show the version and licence and exit",
+        "A long option may be cut short while it stays unambiguous: --b, --l, --h, --v.",
         "",
-        "Exit status: 0 when the input ended normally. Otherwise a four-line report",
-        "follows the answers on standard output, and the status is its number:",
-        "106 a token that is not a number, or a number missing at the end (a blank",
-        "line after the last pair is one); 101 a failed write; others a failed read.",
+        "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
+        "A file named as an argument is not read; give it as standard input instead",
+        "(type FILE | cyclemax). A note on standard error says so, and at a console the",
+        "run then ends with status 2.",
+        "",
+        "Exit status: 0 when the input ended normally; 2 for an option the program",
+        "does not know. Otherwise a four-line report follows the answers on standard",
+        "output, and the status is its number: 106 a token that is not a number, or",
+        "a number missing at the end (a blank line after the last pair is one); 101",
+        "a failed write; others a failed read.",
         "",
         "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
         "pair with one number and whitespace after it is paired with 0. Warnings,",
         "where the input is taken as other than it reads, and the reason for a stop",
         "go to standard error.",
         "",
-        "  --buffered",
-        "              read and write in blocks of 64 KiB: big files go much faster,",
-        "              but answers come as the blocks fill and at the end, and a",
-        "              failed write loses its whole block, not one line",
-        "  --line-buffered",
-        "              read any input as the console is read, so that each line that",
-        "              comes through a pipe is answered at once; with --buffered,",
-        "              reads take up to 64 KiB and each answer is written at once",
-        "  --help, /?  show this help and exit",
-        "  --version   show the version and licence and exit",
-        "Any option may be cut short while it stays unambiguous: --b, --l, --h, --vers.",
-        "",
         "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.",
     });
   }
   return user_text({
-      "Usage: cyclemax [--buffered] [--line-buffered] < PAIRS",
-      "  or:  cyclemax --help | --version",
+      "Usage: cyclemax [OPTION]... < PAIRS",
       "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
       "it ends, and for each pair writes one line on standard output: the two",
       "numbers and the largest cycle length of any number from one to the other.",
       "Answer lines end with CR LF.",
       "",
-      "At a terminal, end the input with Ctrl-D at the start of a line.",
-      "Other arguments are ignored, with a note on standard error: the pairs",
-      "always come from standard input.",
+      "      --buffered       read and write in blocks of 64 KiB: big files go much",
+      "                         faster, but answers come as the blocks fill and at",
+      "                         the end, and a failed write loses its whole block",
+      "      --line-buffered  read any input as a terminal is read, so that each",
+      "                         line that comes through a pipe is answered at once;",
+      "                         with --buffered, reads take up to 64 KiB and each",
+      "                         answer is written at once",
+      "  -h, --help           show this help and exit",
+      "      --version        show the version and licence and exit",
+      "A long option may be cut short while it stays unambiguous: --b, --l, --h, --v.",
       "",
-      "Exit status: 0 when the input ended normally. Otherwise a four-line report",
-      "follows the answers on standard output, and the status is its number:",
-      "106 a token that is not a number, or a number missing at the end (a blank",
-      "line after the last pair is one); 101 a failed write; others a failed read.",
+      "At a terminal, end the input with Ctrl-D at the start of a line.",
+      "A file named as an argument is not read; give it as standard input instead",
+      "(cyclemax < FILE). A note on standard error says so, and at a terminal the",
+      "run then ends with status 2.",
+      "",
+      "Exit status: 0 when the input ended normally; 2 for an option the program",
+      "does not know. Otherwise a four-line report follows the answers on standard",
+      "output, and the status is its number: 106 a token that is not a number, or",
+      "a number missing at the end (a blank line after the last pair is one); 101",
+      "a failed write; others a failed read.",
       "",
       "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
       "pair with one number and whitespace after it is paired with 0. Warnings,",
       "where the input is taken as other than it reads, and the reason for a stop",
       "go to standard error.",
-      "",
-      "  --buffered",
-      "             read and write in blocks of 64 KiB: big files go much faster,",
-      "             but answers come as the blocks fill and at the end, and a",
-      "             failed write loses its whole block, not one line",
-      "  --line-buffered",
-      "             read any input as a terminal is read, so that each line that",
-      "             comes through a pipe is answered at once; with --buffered,",
-      "             reads take up to 64 KiB and each answer is written at once",
-      "  --help     show this help and exit",
-      "  --version  show the version and licence and exit",
-      "Any option may be cut short while it stays unambiguous: --b, --l, --h, --vers.",
       "",
       "Full documentation: man cyclemax, and README.md.gz in the folder",
       "  "s + program_doc_dir(CYCLEMAX_DOC_DIR),
@@ -942,7 +1018,7 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
   const Claim claims[] = {
       {"Answer lines end with CR LF.", "1 10\n100 200\n", Source::pipe, Sink::pipe,
        "1 10 20\r\n100 200 125\r\n", 0},
-      {"Exit status: 0 when the input ended normally.", "1 10", Source::file, Sink::pipe,
+      {"Exit status: 0 when the input ended normally;", "1 10", Source::file, Sink::pipe,
        "1 10 20\r\n", 0},
       {"Otherwise a four-line report follows the answers on standard output, and the status is "
        "its number: 106 a token that is not a number,",
@@ -972,13 +1048,18 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
   EXPECT_EQ(warned_run.errors,
             user_text({"cyclemax: standard input:1:6: warning: 'x' after the pair's two numbers is "
                        "dropped"}));
-  // The note of an ignored argument, and the run as without it.
-  EXPECT_NE(help.find("Other arguments are ignored, with a note on standard error"),
-            std::string::npos);
-  const Outcome ignored = run_cyclemax("1 10\n", Source::pipe, Sink::pipe, {"x"});
-  EXPECT_EQ(ignored.output, "1 10 20\r\n");
-  EXPECT_EQ(ignored.errors,
-            user_text({"cyclemax: arguments are ignored; pairs are read from standard input"}));
+  // A file named instead of given, and an option not known.
+  EXPECT_NE(
+      help.find("A file named as an argument is not read; give it as standard input instead (" +
+                feeding("FILE") + "). A note on standard error says so,"),
+      std::string::npos);
+  const Outcome named = run_cyclemax("1 10\n", Source::pipe, Sink::pipe, {"pairs.txt"});
+  EXPECT_EQ(named.output, "1 10 20\r\n");
+  EXPECT_EQ(named.errors, user_text({"cyclemax: 'pairs.txt' is not read: pairs come from standard "
+                                     "input (" +
+                                     feeding("pairs.txt") + ")"}));
+  EXPECT_NE(help.find("2 for an option the program does not know."), std::string::npos);
+  EXPECT_EQ(run_cyclemax("1 10\n", Source::pipe, Sink::pipe, {"--bufferd"}).exit_status, 2);
   // Only its own system's spellings.
   for (const char* other : under_wine() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}
                                         : std::vector<const char*>{"/?", "Ctrl-Z", ".exe"}) {

@@ -127,6 +127,7 @@ std::string_view last_error_text() {
 std::string_view user_line_end() { return "\n"; }
 bool slash_question_asks_for_help() { return false; }
 bool console_ends_input_with_ctrl_z() { return false; }
+bool shell_pipes_files_with_type() { return false; }
 std::string_view documentation_folder() { return "/usr/share/doc/cyclemax"; }
 
 void exit_process(std::uint32_t status) { throw fake::ProcessExit{status}; }

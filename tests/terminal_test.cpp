@@ -361,5 +361,27 @@ TEST(Terminal, HelpAndVersionEndWithoutReading) {
   }
 }
 
+// A file named at a terminal was plainly meant to be read: the note says
+// how, and the run ends with status 2 instead of waiting for the keyboard.
+// An option refused ends so too. Neither reads a typed line.
+TEST(Terminal, FileNamedOrOptionRefusedEndsWithoutReading) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"pairs.txt"},
+       "cyclemax: 'pairs.txt' is not read: pairs come from standard input (cyclemax < "
+       "pairs.txt)\n"},
+      {{"--bufferd"}, "Try 'cyclemax --help' for more information.\n"},
+  };
+  for (const auto& [arguments, last_line] : cases) {
+    ProgramOnTerminal program;
+    ASSERT_TRUE(program.start(arguments, true));
+    program.type("1 10\r");
+    const std::string shown = program.read_until(last_line);
+    EXPECT_TRUE(shown.ends_with(last_line)) << arguments[0] << ": " << shown;
+    EXPECT_EQ(shown.find("1 10 20"), std::string::npos) << arguments[0];
+    EXPECT_EQ(program.wait_for_exit(), 2) << arguments[0];
+    EXPECT_EQ(program.unread_input(), "1 10\n") << arguments[0];
+  }
+}
+
 }  // namespace
 }  // namespace cyclemax::testing

@@ -122,7 +122,9 @@ TEST_F(TextOutputTest, HeldNumbersInPlainDecimal) {
     fake::reset();
     out.write(value, ' ', value);
     out.write_line(' ', value);
-    EXPECT_EQ(fake::written(), text + " " + text + " " + text + "\r\n");
+    std::string expected = text;
+    expected.append(" ").append(text).append(" ").append(text).append("\r\n");
+    EXPECT_EQ(fake::written(), expected);
   }
 }
 

@@ -55,6 +55,11 @@ bool slash_question_asks_for_help();
 // terminal's ends it with Ctrl-D.
 bool console_ends_input_with_ctrl_z();
 
+// True where a user's shells hand a file to a program as
+// `type FILE | program`, the one way both of that system's shells take;
+// false where `program < FILE` is the way.
+bool shell_pipes_files_with_type();
+
 // Where the documents are installed; empty where they lie beside the
 // program.
 std::string_view documentation_folder();

@@ -167,6 +167,8 @@ bool slash_question_asks_for_help() { return false; }
 
 bool console_ends_input_with_ctrl_z() { return false; }
 
+bool shell_pipes_files_with_type() { return false; }
+
 std::string_view documentation_folder() { return CYCLEMAX_DOC_DIR; }
 
 void exit_process(std::uint32_t status) {

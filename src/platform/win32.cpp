@@ -100,6 +100,8 @@ bool slash_question_asks_for_help() { return true; }
 
 bool console_ends_input_with_ctrl_z() { return true; }
 
+bool shell_pipes_files_with_type() { return true; }
+
 // The zip unpacks them beside the program.
 std::string_view documentation_folder() { return {}; }
 

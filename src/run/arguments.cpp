@@ -1,43 +1,184 @@
 #include "run/arguments.h"
 
 #include <algorithm>
-#include <string_view>
+#include <array>
+#include <cstddef>
 
 #include "platform/platform.h"
 
 namespace cyclemax {
 namespace {
 
-// As GNU tools take long options: any start of one that is long enough to
-// tell it from the other ("--h", "--vers") stands for the whole.
-bool names_option(std::string_view argument, std::string_view option) {
-  return argument.size() > 2 && option.starts_with(argument);
+enum class Option { buffered, line_buffered, help, version };
+
+struct LongOption {
+  std::string_view name;
+  Option option;
+};
+
+constexpr LongOption kLongOptions[] = {
+    {"buffered", Option::buffered},
+    {"help", Option::help},
+    {"line-buffered", Option::line_buffered},
+    {"version", Option::version},
+};
+
+// The edits (a byte added, dropped or changed) from one name to the other,
+// letters taken in either case; none of the names is long.
+std::size_t edits_between(std::string_view from, std::string_view to) {
+  constexpr std::size_t kLongest = 32;
+  if (from.size() >= kLongest || to.size() >= kLongest) {
+    return kLongest;
+  }
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  std::array<std::size_t, kLongest + 1> row{};
+  for (std::size_t j = 0; j <= to.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t changed = diagonal + (lower(from[i - 1]) == lower(to[j - 1]) ? 0 : 1);
+      row[j] = std::min({changed, above + 1, row[j - 1] + 1});
+      diagonal = above;
+    }
+  }
+  return row[to.size()];
 }
 
-bool names_stream_mode(std::string_view argument) {
-  return names_option(argument, "--buffered") || names_option(argument, "--line-buffered");
+// The option a name within two edits stands nearest, or none.
+std::string_view nearest_option(std::string_view name) {
+  std::string_view nearest;
+  std::size_t fewest = 3;
+  for (const LongOption& known : kLongOptions) {
+    const std::size_t edits = edits_between(name, known.name);
+    if (edits < fewest) {
+      fewest = edits;
+      nearest = known.name;
+    }
+  }
+  return nearest;
 }
+
+class Reader {
+ public:
+  explicit Reader(Arguments& taken) : taken_(taken) {}
+
+  void take(Option option) {
+    switch (option) {
+      case Option::buffered:
+        taken_.modes.buffered = true;
+        break;
+      case Option::line_buffered:
+        taken_.modes.line_buffered = true;
+        break;
+      case Option::help:
+      case Option::version:
+        // The first of them wins.
+        if (!asked_) {
+          asked_ = true;
+          text_ = option;
+        }
+        break;
+    }
+  }
+
+  // "--NAME" or "--NAME=VALUE", NAME any start of one option's name.
+  void take_long(std::string_view argument) {
+    std::string_view name = argument.substr(2);
+    const std::size_t equals = name.find('=');
+    const bool valued = equals != std::string_view::npos;
+    name = name.substr(0, equals);
+    const LongOption* found = nullptr;
+    for (const LongOption& known : kLongOptions) {
+      if (!name.empty() && known.name.starts_with(name)) {
+        found = &known;
+        if (known.name == name) {
+          break;
+        }
+      }
+    }
+    if (found == nullptr) {
+      refuse(Arguments::Refusal::unrecognized, argument, nearest_option(name));
+    } else if (valued) {
+      refuse(Arguments::Refusal::takes_no_value, found->name, {});
+    } else {
+      take(found->option);
+    }
+  }
+
+  // "-LETTERS": each letter an option of its own.
+  void take_letters(std::string_view argument) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      if (argument[at] == 'h') {
+        take(Option::help);
+      } else {
+        refuse(Arguments::Refusal::invalid_letter, argument.substr(at, 1), {});
+      }
+    }
+  }
+
+  void name_operand(std::string_view operand) {
+    if (taken_.operands < Arguments::kShownOperands) {
+      taken_.shown_operands[taken_.operands] = operand;
+    }
+    ++taken_.operands;
+  }
+
+  void finish() {
+    if (taken_.refusal != Arguments::Refusal::none) {
+      taken_.asks = Arguments::Asks::refused;
+    } else if (asked_) {
+      taken_.asks = text_ == Option::help ? Arguments::Asks::help : Arguments::Asks::version;
+    }
+  }
+
+ private:
+  // Only the first refusal is told.
+  void refuse(Arguments::Refusal why, std::string_view what, std::string_view suggestion) {
+    if (taken_.refusal == Arguments::Refusal::none) {
+      taken_.refusal = why;
+      taken_.refused = what;
+      taken_.suggestion = suggestion;
+    }
+  }
+
+  Arguments& taken_;
+  bool asked_ = false;
+  Option text_ = Option::help;
+};
 
 }  // namespace
 
 Arguments read_arguments(std::span<char* const> arguments) {
   Arguments taken;
-  for (const std::string_view argument : arguments) {
-    taken.modes.buffered = taken.modes.buffered || names_option(argument, "--buffered");
-    taken.modes.line_buffered =
-        taken.modes.line_buffered || names_option(argument, "--line-buffered");
+  Reader reader(taken);
+  // A lone "/?" asks for help where that is how a user asks.
+  if (arguments.size() == 1 && std::string_view(arguments[0]) == "/?" &&
+      platform::slash_question_asks_for_help()) {
+    reader.take(Option::help);
+    reader.finish();
+    return taken;
   }
-  if (arguments.size() == 1) {
-    const std::string_view only = arguments[0];
-    if (names_option(only, "--help") ||
-        (only == "/?" && platform::slash_question_asks_for_help())) {
-      taken.asks = Arguments::Asks::help;
-    } else if (names_option(only, "--version")) {
-      taken.asks = Arguments::Asks::version;
+  bool options_ended = false;
+  for (const std::string_view argument : arguments) {
+    if (options_ended || argument == "-" || !argument.starts_with('-')) {
+      if (argument != "-") {
+        reader.name_operand(argument);
+      }
+    } else if (argument == "--") {
+      options_ended = true;
+    } else if (argument.starts_with("--")) {
+      reader.take_long(argument);
+    } else {
+      reader.take_letters(argument);
     }
   }
-  taken.others = std::ranges::any_of(
-      arguments, [](std::string_view argument) { return !names_stream_mode(argument); });
+  reader.finish();
   return taken;
 }
 

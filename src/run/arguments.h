@@ -1,23 +1,38 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "run/standard_streams.h"
 
 namespace cyclemax {
 
-// What the command line asks for. Pairs come only from standard input.
+// What the command line asks for, read as GNU tools read theirs: options
+// wherever they stand, up to "--"; a long option cut short while it stays
+// unambiguous; "-h" for "--help". Pairs come only from standard input: an
+// operand is named in a note and not read.
 struct Arguments {
-  enum class Asks { run, help, version };
+  enum class Asks { run, help, version, refused };
   Asks asks = Asks::run;
   StreamModes modes;
-  // Arguments that are none of the options, which the run goes on without.
-  bool others = false;
+
+  // The first argument refused, and why.
+  enum class Refusal { none, unrecognized, invalid_letter, takes_no_value };
+  Refusal refusal = Refusal::none;
+  // The argument as given, its letter, or the full name of the option
+  // that takes no value.
+  std::string_view refused;
+  // An option within two edits of an unrecognized one, or none.
+  std::string_view suggestion;
+
+  // The operands other than "-" (which names standard input, where the
+  // pairs come from anyway): how many, and the first few.
+  static constexpr std::size_t kShownOperands = 3;
+  std::size_t operands = 0;
+  std::string_view shown_operands[kShownOperands];
 };
 
-// A lone --help or --version, or a start of one, is answered instead of a
-// run; the stream modes, in any order, any number of times, choose how the
-// run reads and writes; any other argument is noted.
 Arguments read_arguments(std::span<char* const> arguments);
 
 }  // namespace cyclemax

@@ -1,6 +1,10 @@
 #include "run/standard_streams.h"
 
+#include <algorithm>
+#include <span>
+
 #include "platform/platform.h"
+#include "run/arguments.h"
 #include "streams/sizes.h"
 #include "words/messages.h"
 
@@ -9,6 +13,9 @@ namespace {
 
 // The status a text asked for ends with when it could not be written.
 constexpr std::uint32_t kTextNotWritten = 1;
+// The status of a command line the program does not take, as GNU tools
+// give it.
+constexpr std::uint32_t kUsageError = 2;
 
 }  // namespace
 
@@ -41,6 +48,29 @@ void StandardStreams::show(std::string_view text) {
   platform::exit_process(kTextNotWritten);
 }
 
-void StandardStreams::note_arguments_ignored() { words::write_arguments_note(errors_); }
+void StandardStreams::refuse(const Arguments& arguments) {
+  switch (arguments.refusal) {
+    case Arguments::Refusal::unrecognized:
+      words::write_unrecognized_option(errors_, arguments.refused, arguments.suggestion);
+      break;
+    case Arguments::Refusal::invalid_letter:
+      words::write_invalid_letter(errors_, arguments.refused);
+      break;
+    case Arguments::Refusal::takes_no_value:
+    case Arguments::Refusal::none:
+      words::write_option_takes_no_value(errors_, arguments.refused);
+      break;
+  }
+  platform::exit_process(kUsageError);
+}
+
+void StandardStreams::note_operands(const Arguments& arguments) {
+  const std::size_t shown = std::min(arguments.operands, Arguments::kShownOperands);
+  words::write_operands_note(errors_, std::span(arguments.shown_operands, shown),
+                             arguments.operands);
+  if (platform::is_character_device(platform::standard_input())) {
+    platform::exit_process(kUsageError);
+  }
+}
 
 }  // namespace cyclemax

@@ -10,6 +10,8 @@
 
 namespace cyclemax {
 
+struct Arguments;
+
 // How a run takes and hands on its bytes, asked for by name at start-up;
 // without either, every read and write is the console's own.
 struct StreamModes {
@@ -49,8 +51,13 @@ class StandardStreams {
   // nothing is read. A text that did not arrive is said on standard error,
   // unless its reader has gone, and the status says so too.
   [[noreturn]] void show(std::string_view text);
-  // Arguments that ask for nothing are told of, and the run goes on.
-  void note_arguments_ignored();
+  // An option refused: why, on standard error, and status 2, before
+  // anything is read.
+  [[noreturn]] void refuse(const Arguments& arguments);
+  // Operands name files that are not read. At a terminal the user plainly
+  // meant the file, and the run ends with status 2 rather than wait for the
+  // keyboard; elsewhere it goes on.
+  void note_operands(const Arguments& arguments);
 
   // Answers every pair on the input, one line each; returns when the input
   // ends and stops the process on any failure.

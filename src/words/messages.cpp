@@ -10,10 +10,10 @@ namespace cyclemax::words {
 namespace {
 
 // The help's lines. Each system's help names only its own ways: its end
-// key, its spelling of the option, and where its documents lie.
-constexpr std::string_view kUsage = "Usage: cyclemax [--buffered] [--line-buffered] < PAIRS";
-constexpr std::string_view kUsageOr = "  or:  cyclemax --help | --version";
-constexpr std::string_view kUsageOrSlash = "  or:  cyclemax --help | --version | /?";
+// key, its way of asking for help, how its shells give a file as standard
+// input, and where its documents lie.
+constexpr std::string_view kUsage = "Usage: cyclemax [OPTION]... < PAIRS";
+constexpr std::string_view kUsageSlash = "  or:  cyclemax /?";
 constexpr std::string_view kAbout[] = {
     "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
     "it ends, and for each pair writes one line on standard output: the two",
@@ -21,18 +21,41 @@ constexpr std::string_view kAbout[] = {
     "Answer lines end with CR LF.",
     "",
 };
+// The options as GNU tools list theirs, each described in a column of its
+// own; a description's further lines indented two more.
+constexpr std::string_view kOptions[] = {
+    "      --buffered       read and write in blocks of 64 KiB: big files go much",
+    "                         faster, but answers come as the blocks fill and at",
+    "                         the end, and a failed write loses its whole block",
+    "      --line-buffered  read any input as @ is read, so that each",
+    "                         line that comes through a pipe is answered at once;",
+    "                         with --buffered, reads take up to 64 KiB and each",
+    "                         answer is written at once",
+};
+constexpr std::string_view kHelpOption = "  -h, --help           show this help and exit";
+constexpr std::string_view kHelpOptionSlash = "  -h, --help, /?       show this help and exit";
+constexpr std::string_view kVersionOption =
+    "      --version        show the version and licence and exit";
+constexpr std::string_view kAbbreviations[] = {
+    "A long option may be cut short while it stays unambiguous: --b, --l, --h, --v.",
+    "",
+};
 constexpr std::string_view kEndKeyCtrlD =
     "At a terminal, end the input with Ctrl-D at the start of a line.";
 constexpr std::string_view kEndKeyCtrlZ =
     "At a console, end the input with Ctrl-Z at the start of a line, then Enter.";
-constexpr std::string_view kRules[] = {
-    "Other arguments are ignored, with a note on standard error: the pairs",
-    "always come from standard input.",
+constexpr std::string_view kOperands[] = {
+    "A file named as an argument is not read; give it as standard input instead",
+    "(@). A note on standard error says so, and at @ the",
+    "run then ends with status 2.",
     "",
-    "Exit status: 0 when the input ended normally. Otherwise a four-line report",
-    "follows the answers on standard output, and the status is its number:",
-    "106 a token that is not a number, or a number missing at the end (a blank",
-    "line after the last pair is one); 101 a failed write; others a failed read.",
+};
+constexpr std::string_view kRules[] = {
+    "Exit status: 0 when the input ended normally; 2 for an option the program",
+    "does not know. Otherwise a four-line report follows the answers on standard",
+    "output, and the status is its number: 106 a token that is not a number, or",
+    "a number missing at the end (a blank line after the last pair is one); 101",
+    "a failed write; others a failed read.",
     "",
     "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
     "pair with one number and whitespace after it is paired with 0. Warnings,",
@@ -40,23 +63,6 @@ constexpr std::string_view kRules[] = {
     "go to standard error.",
     "",
 };
-// The options, each described in a column past the longest name: one
-// wider where the help also answers to "/?".
-constexpr std::string_view kBuffered[] = {
-    "read and write in blocks of 64 KiB: big files go much faster,",
-    "but answers come as the blocks fill and at the end, and a",
-    "failed write loses its whole block, not one line",
-};
-constexpr std::string_view kLineBuffered[] = {
-    "read any input as ",
-    " is read, so that each line that",
-    "comes through a pipe is answered at once; with --buffered,",
-    "reads take up to 64 KiB and each answer is written at once",
-};
-constexpr std::string_view kHelpOption = "show this help and exit";
-constexpr std::string_view kVersionOption = "show the version and licence and exit";
-constexpr std::string_view kAbbreviations =
-    "Any option may be cut short while it stays unambiguous: --b, --l, --h, --vers.";
 constexpr std::string_view kDocumentsBeside =
     "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.";
 constexpr std::string_view kDocumentsInstalled =
@@ -81,6 +87,8 @@ class Text {
     (append(parts), ...);
     append(platform::user_line_end());
   }
+  // Part of a line, the rest to follow.
+  void part(std::string_view text) { append(text); }
   [[nodiscard]] std::string_view text() const { return {bytes_, size_}; }
   void clear() { size_ = 0; }
 
@@ -99,31 +107,50 @@ class Text {
 Text help;
 Text version;
 
+// A line with each '@' in it replaced by the next of `words`.
+template <std::size_t Count>
+void fill_line(Text& text, std::string_view line, const std::string_view (&words)[Count],
+               std::size_t& next) {
+  for (std::size_t at = line.find('@'); at != std::string_view::npos; at = line.find('@')) {
+    text.part(line.substr(0, at));
+    text.part(words[next++]);
+    line.remove_prefix(at + 1);
+  }
+  text.line(line);
+}
+
 void compose_help() {
   help.clear();
   const bool slash = platform::slash_question_asks_for_help();
+  const bool console = platform::console_ends_input_with_ctrl_z();
   help.line(kUsage);
-  help.line(slash ? kUsageOrSlash : kUsageOr);
+  if (slash) {
+    help.line(kUsageSlash);
+  }
   for (const std::string_view line : kAbout) {
     help.line(line);
   }
-  help.line(platform::console_ends_input_with_ctrl_z() ? kEndKeyCtrlZ : kEndKeyCtrlD);
+  const std::string_view device[] = {console ? "the console" : "a terminal"};
+  std::size_t next = 0;
+  for (const std::string_view line : kOptions) {
+    fill_line(help, line, device, next);
+  }
+  help.line(slash ? kHelpOptionSlash : kHelpOption);
+  help.line(kVersionOption);
+  for (const std::string_view line : kAbbreviations) {
+    help.line(line);
+  }
+  help.line(console ? kEndKeyCtrlZ : kEndKeyCtrlD);
+  const std::string_view feeding[] = {
+      platform::shell_pipes_files_with_type() ? "type FILE | cyclemax" : "cyclemax < FILE",
+      console ? "a console" : "a terminal"};
+  next = 0;
+  for (const std::string_view line : kOperands) {
+    fill_line(help, line, feeding, next);
+  }
   for (const std::string_view line : kRules) {
     help.line(line);
   }
-  const std::string_view column = slash ? "              " : "             ";
-  help.line("  --buffered");
-  for (const std::string_view line : kBuffered) {
-    help.line(column, line);
-  }
-  help.line("  --line-buffered");
-  help.line(column, kLineBuffered[0], slash ? "the console" : "a terminal", kLineBuffered[1]);
-  help.line(column, kLineBuffered[2]);
-  help.line(column, kLineBuffered[3]);
-  help.line(slash ? "  --help, /?  " : "  --help     ", kHelpOption);
-  help.line(slash ? "  --version   " : "  --version  ", kVersionOption);
-  help.line(kAbbreviations);
-  help.line("");
   const std::string_view folder = platform::documentation_folder();
   if (folder.empty()) {
     help.line(kDocumentsBeside);
@@ -228,6 +255,44 @@ constexpr Warnings::Kind kKindsInOrder[] = {
 };
 static_assert(std::size(kKindsInOrder) == Warnings::kKinds);
 
+void write_try_help(TextOutput& errors) {
+  errors.write_text("Try 'cyclemax --help' for more information.");
+  end_line(errors);
+}
+
+// How to give a file as standard input, in the way of the system's shells,
+// quoted for them where its name needs it; nothing for a name that holds
+// bytes no one types.
+void write_feeding_hint(TextOutput& errors, std::string_view name) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("._/,:@%+=-").find(c) != std::string_view::npos;
+  };
+  const auto printable = [](char c) { return c >= 0x20 && c <= 0x7E; };
+  const bool windows = platform::shell_pipes_files_with_type();
+  if (name.empty() || !std::ranges::all_of(name, printable) ||
+      (windows && name.find('"') != name.npos)) {
+    return;
+  }
+  const bool quoted = !std::ranges::all_of(name, plain);
+  errors.write_text(windows ? " (type " : " (cyclemax < ");
+  if (!quoted) {
+    errors.write_text(name);
+  } else if (windows) {
+    errors.write_char('"');
+    errors.write_text(name);
+    errors.write_char('"');
+  } else {
+    // Inside single quotes only a quote needs a word of its own.
+    errors.write_char('\'');
+    for (const char c : name) {
+      errors.write_text(c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1));
+    }
+    errors.write_char('\'');
+  }
+  errors.write_text(windows ? " | cyclemax)" : ")");
+}
+
 void write_hex8(TextOutput& out, std::uint32_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   for (int shift = 28; shift >= 0; shift -= 4) {
@@ -250,8 +315,55 @@ std::string_view version_text() {
   return version.text();
 }
 
-void write_arguments_note(TextOutput& errors) {
-  errors.write_text("cyclemax: arguments are ignored; pairs are read from standard input");
+void write_unrecognized_option(TextOutput& errors, std::string_view argument,
+                               std::string_view suggestion) {
+  errors.write_text("cyclemax: unrecognized option '");
+  errors.write_text(argument);
+  errors.write_char('\'');
+  end_line(errors);
+  if (!suggestion.empty()) {
+    errors.write_text("cyclemax: did you mean '--");
+    errors.write_text(suggestion);
+    errors.write_text("'?");
+    end_line(errors);
+  }
+  write_try_help(errors);
+}
+
+void write_invalid_letter(TextOutput& errors, std::string_view letter) {
+  errors.write_text("cyclemax: invalid option -- '");
+  errors.write_text(letter);
+  errors.write_char('\'');
+  end_line(errors);
+  write_try_help(errors);
+}
+
+void write_option_takes_no_value(TextOutput& errors, std::string_view name) {
+  errors.write_text("cyclemax: option '--");
+  errors.write_text(name);
+  errors.write_text("' doesn't allow an argument");
+  end_line(errors);
+  write_try_help(errors);
+}
+
+void write_operands_note(TextOutput& errors, std::span<const std::string_view> shown,
+                         std::size_t count) {
+  errors.write_text("cyclemax: ");
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    if (at > 0) {
+      errors.write_text(at + 1 == shown.size() && count == shown.size() ? " and " : ", ");
+    }
+    write_quoted(errors, shown[at].substr(0, FailureNote::kShownToken),
+                 static_cast<std::uint32_t>(shown[at].size()));
+  }
+  if (count > shown.size()) {
+    errors.write_text(" and ");
+    write_number<64>(errors, count - shown.size());
+    errors.write_text(" more");
+  }
+  errors.write_text(count > 1 ? " are" : " is");
+  errors.write_text(" not read: pairs come from standard input");
+  write_feeding_hint(errors, shown[0]);
   end_line(errors);
 }
 

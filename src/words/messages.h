@@ -3,7 +3,9 @@
 // run stopped, and the report. Each is written through the streams below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "streams/failure_note.h"
@@ -21,8 +23,19 @@ std::string_view version_text();
 // "cyclemax: FILE[:LINE[:COLUMN]]: MESSAGE" or "cyclemax: MESSAGE", and
 // each written as soon as it is whole.
 
-// Arguments other than the options were given.
-void write_arguments_note(TextOutput& errors);
+// An option refused, as GNU tools word it, then where to look: an
+// unrecognized long one as given, with an option within two edits of it
+// where there is one; a letter that is no option; a value given to an
+// option that takes none, by the option's full name.
+void write_unrecognized_option(TextOutput& errors, std::string_view argument,
+                               std::string_view suggestion);
+void write_invalid_letter(TextOutput& errors, std::string_view letter);
+void write_option_takes_no_value(TextOutput& errors, std::string_view name);
+
+// Operands name files that are not read: the first few, how many more, and
+// how to give the first as standard input.
+void write_operands_note(TextOutput& errors, std::span<const std::string_view> shown,
+                         std::size_t count);
 
 // Why the run stopped; nothing when no failure was noted.
 void write_diagnostic(TextOutput& errors, const FailureNote& note);
