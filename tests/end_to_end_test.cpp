@@ -169,16 +169,40 @@ TEST_P(Warnings, TellEachKindWhereItIsMetThenCountTheRest) {
 INSTANTIATE_TEST_SUITE_P(Input, Warnings, ::testing::Values(Source::file, Source::pipe),
                          [](const auto& info) { return std::string(source_name(info.param)); });
 
+// Every kind of warning, and a count, at lines and columns just below
+// 10000 and with quoted texts of 20 characters: each line fits 80 columns.
+TEST(EndToEnd, WarningsFitEightyColumns) {
+  std::string input;
+  for (int line = 1; line < 9997; ++line) {
+    input += "1 1\n";
+  }
+  input += std::string(9700, ' ') + "$" + std::string(253, '0') + "15\n";
+  input += std::string(9950, ' ') + "-1 $0000000000000018000 abcdefghijklmnopqrst\n";
+  input += "-7\n";
+  const Outcome run = run_cyclemax(input, Source::file);
+  EXPECT_EQ(run.exit_status, 0);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < run.errors.size();) {
+    const std::size_t end = run.errors.find(user_line_end(), at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 80U) << run.errors.substr(at, end - at);
+    at = end + user_line_end().size();
+    ++lines;
+  }
+  // A split token, a number held, text dropped, a range below 1, a number
+  // missing, and the count of the second range below 1.
+  EXPECT_EQ(lines, 6U) << run.errors;
+}
+
 // Where standard output fails, the warnings met before stand; the stop adds
 // its lines, the note of the failed write last, unless the reader has gone.
 TEST(EndToEnd, WarningsBesideAFailedWrite) {
   const std::string full_text = under_wine() ? "Disk full" : "No space left on device";
-  const std::string first_warnings =
-      warned::held("1:1", "100000", "-31072") + warned::below_one("1", "-31072", "-31072");
+  const std::string first_warnings = warned::held("1:1", "100000", "-31072");
   Outcome run = run_cyclemax("100000 100000\n", Source::file, Sink::full);
   EXPECT_EQ(run.exit_status, 101);
   EXPECT_EQ(run.errors, first_warnings + expected_report(101, kEcho) +
-                            warned::counted("1 more number was held in 16 bits") +
+                            warned::counted("1 more number was held in 16 bits, at line 1") +
                             said("standard output: " + full_text));
   run = run_cyclemax("100000 100000\n", Source::file, Sink::broken_pipe);
   EXPECT_EQ(run.exit_status, 101);
@@ -305,7 +329,7 @@ TEST(EndToEnd, FailuresEndTheRunWithTheirNumber) {
       // fails the first read of a hung-up terminal and drops what it held.
       {"terminal hangs up in the rest of a line", "1 2 junk", Source::hung_up_terminal, Sink::pipe,
        expected_report(161, kRead), 161,
-       said("standard input:1:5: warning: 'junk' after the pair's two numbers is dropped") +
+       said("stdin:1:5: warning: 'junk' dropped past the pair") +
            said("standard input: Input/output error"),
        false},
       {"terminal hangs up after a bad number", "1 x", Source::hung_up_terminal, Sink::pipe,
@@ -1046,8 +1070,7 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
   const Outcome warned_run = run_cyclemax("1 10 x\n", Source::pipe);
   EXPECT_EQ(warned_run.output, "1 10 20\r\n");
   EXPECT_EQ(warned_run.errors,
-            user_text({"cyclemax: standard input:1:6: warning: 'x' after the pair's two numbers is "
-                       "dropped"}));
+            user_text({"cyclemax: stdin:1:6: warning: 'x' dropped past the pair"}));
   // A file named instead of given, and an option not known.
   EXPECT_NE(
       help.find("A file named as an argument is not read; give it as standard input instead (" +

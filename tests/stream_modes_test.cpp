@@ -142,8 +142,7 @@ TEST(StreamModesBuffered, AnswersHeldGoBeforeAWarning) {
   const Outcome held =
       run_cyclemax(input, Source::file, Sink::pipe, {"--buffered"}, ErrorSink::output);
   EXPECT_EQ(held.output, plain.output);
-  EXPECT_NE(plain.output.find("1 10 20\r\ncyclemax: standard input:2:3: warning:"),
-            std::string::npos);
+  EXPECT_NE(plain.output.find("1 10 20\r\ncyclemax: stdin:2:3: warning:"), std::string::npos);
   EXPECT_EQ(held.exit_status, 0);
 }
 

@@ -229,25 +229,18 @@ TEST(Terminal, BadNumberIsPlaced) {
 TEST(Terminal, FirstWarningShowsBesideItsAnswer) {
   ProgramOnTerminal program;
   ASSERT_TRUE(program.start({}, true));
-  const std::string in = "cyclemax: standard input:";
+  const std::string in = "cyclemax: stdin:";
   program.type("1 100000\r");
-  const std::string first = in +
-                            "1:3: warning: '100000' is held as -31072: numbers are held in 16 "
-                            "bits, -32768 to 32767\n" +
-                            in +
-                            "1: warning: the range -31072 to 1 reaches below 1; numbers below 1 "
-                            "add nothing to its answer\n"
-                            "1 -31072 1\r\n";
+  const std::string first = in + "1:3: warning: '100000' is -31072 in 16 bits\n1 -31072 1\r\n";
   EXPECT_EQ(program.read_until(first), first);
   ASSERT_TRUE(program.running()) << "the program ended while input was open";
   program.type("2 70000\r");
   EXPECT_EQ(program.read_until("2 4464 238\r\n"), "2 4464 238\r\n");
   program.type("1 10 junk\r");
-  const std::string dropped =
-      in + "3:6: warning: 'junk' after the pair's two numbers is dropped\n1 10 20\r\n";
+  const std::string dropped = in + "3:6: warning: 'junk' dropped past the pair\n1 10 20\r\n";
   EXPECT_EQ(program.read_until(dropped), dropped);
   program.type(std::string(1, program.end_of_file_key()));
-  const std::string counts = "cyclemax: warning: 1 more number was held in 16 bits\n";
+  const std::string counts = "cyclemax: warning: 1 more number was held in 16 bits, at line 2\n";
   EXPECT_EQ(program.read_until(counts), counts);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }

@@ -114,7 +114,7 @@ inline ToldWarnings check_told_warnings(std::string_view input, std::string_view
       told.fault = why + ": " + std::string(line);
     }
   };
-  const std::string_view place_prefix = "cyclemax: standard input:";
+  const std::string_view place_prefix = "cyclemax: stdin:";
   const std::string_view count_prefix = "cyclemax: warning: ";
   while (!errors.empty()) {
     const std::size_t end = errors.find(line_end);
@@ -135,10 +135,16 @@ inline ToldWarnings check_told_warnings(std::string_view input, std::string_view
       const std::uint64_t n = std::stoull(std::string(counted.substr(0, space)));
       counted.remove_prefix(space + 6);
       // One and more than one are worded apart; the kind is its first word
-      // or two.
+      // or two. The line of the last one ends it.
       const std::string kind(counted.substr(0, counted.find(' ')));
       if (n == 0 || told.counts.count(kind) != 0) {
         fail("a kind counted twice, or nothing counted", line);
+      }
+      const std::string_view last = n == 1 ? ", at line " : ", the last at line ";
+      const std::size_t at_last = counted.rfind(last);
+      if (at_last == std::string_view::npos ||
+          std::stoull(std::string(counted.substr(at_last + last.size()))) > last_line) {
+        fail("a count without the line of the last", line);
       }
       told.counts[kind] = n;
       continue;
@@ -185,22 +191,16 @@ inline ToldWarnings check_told_warnings(std::string_view input, std::string_view
         fail("the place does not hold what is quoted", line);
         continue;
       }
-      if (after.starts_with(" is held as ")) {
+      if (after.starts_with(" is ") && after.ends_with(" in 16 bits")) {
         kind = "held";
         const std::optional<std::int64_t> value = token_value(*quoted);
-        const std::string held = std::string(after.substr(12, after.find(':') - 12));
+        const std::string held = std::string(after.substr(4, after.size() - 4 - 11));
         // A longer token is cut; the value of what is shown says nothing.
         if (!cut && (!value || (*value >= -32768 && *value <= 32767) ||
                      std::to_string(static_cast<std::int16_t>(*value)) != held)) {
           fail("a number held as another it is not", line);
         }
-      } else if (after.starts_with(" is longer than 255 characters")) {
-        kind = "split";
-        const std::string_view token = input.substr(at, 256);
-        if (token.size() < 256 || token.find_first_of(" \t\r\n") != std::string_view::npos) {
-          fail("a token split that is not longer than 255", line);
-        }
-      } else if (after.starts_with(" after the pair's two numbers is dropped")) {
+      } else if (after == " dropped past the pair") {
         kind = "rest";
         if (quoted->front() == ' ' || quoted->front() == '\t' ||
             (!cut && (quoted->back() == ' ' || quoted->back() == '\t'))) {
@@ -209,9 +209,19 @@ inline ToldWarnings check_told_warnings(std::string_view input, std::string_view
       } else {
         fail("a quoted warning of no kind", line);
       }
-    } else if (text.starts_with("the input ends where the pair's second number should follow")) {
+    } else if (text == "a token over 255 characters is split in two") {
+      kind = "split";
+      std::size_t at = 0;
+      while (at < places.size() && (places[at].line != at_line || places[at].column != at_column)) {
+        ++at;
+      }
+      const std::string_view token = at < places.size() ? input.substr(at, 256) : "";
+      if (token.size() < 256 || token.find_first_of(" \t\r\n") != std::string_view::npos) {
+        fail("a token split that is not longer than 255", line);
+      }
+    } else if (text == "the second number is missing; 0 is taken") {
       kind = "missing";
-    } else if (text.starts_with("the range ")) {
+    } else if (text.starts_with("numbers below 1 in ") && text.ends_with(" add nothing")) {
       kind = "range";
     } else {
       fail("a warning of no kind", line);

@@ -22,28 +22,24 @@ inline std::string said(const std::string& text) {
 
 // A warning on standard error: its place and its text.
 inline std::string warned(const std::string& place, const std::string& text) {
-  return said("standard input:" + place + ": warning: " + text);
+  return said("stdin:" + place + ": warning: " + text);
 }
 inline std::string held(const std::string& place, const std::string& token,
                         const std::string& value) {
-  return warned(place, "'" + token + "' is held as " + value +
-                           ": numbers are held in 16 bits, -32768 to 32767");
+  return warned(place, "'" + token + "' is " + value + " in 16 bits");
 }
 inline std::string dropped(const std::string& place, const std::string& text) {
-  return warned(place, "'" + text + "' after the pair's two numbers is dropped");
+  return warned(place, "'" + text + "' dropped past the pair");
 }
 inline std::string below_one(const std::string& line, const std::string& low,
                              const std::string& high) {
-  return warned(line, "the range " + low + " to " + high +
-                          " reaches below 1; numbers below 1 add nothing to its answer");
+  return warned(line, "numbers below 1 in " + low + " to " + high + " add nothing");
 }
 inline std::string second_missing(const std::string& line) {
-  return warned(line, "the input ends where the pair's second number should follow; 0 is taken");
+  return warned(line, "the second number is missing; 0 is taken");
 }
-inline std::string split(const std::string& place, const std::string& shown) {
-  return warned(place, "'" + shown +
-                           "'... is longer than 255 characters: its first 255 are read as one "
-                           "number, the rest as the next");
+inline std::string split(const std::string& place) {
+  return warned(place, "a token over 255 characters is split in two");
 }
 inline std::string counted(const std::string& text) { return said("warning: " + text); }
 
@@ -79,29 +75,25 @@ inline std::vector<WarnedCase> warned_cases() {
   }
   return {
       {"a last line with one number", "1 10\n100 200\n201\n",
-       "1 10 20\r\n100 200 125\r\n201 0 125\r\n", 0,
-       second_missing("3") + below_one("3", "0", "201")},
-      {"a number beyond 16 bits", "1 100000", "1 -31072 1\r\n", 0,
-       held("1:3", "100000", "-31072") + below_one("1", "-31072", "1")},
+       "1 10 20\r\n100 200 125\r\n201 0 125\r\n", 0, second_missing("3")},
+      {"a number beyond 16 bits", "1 100000", "1 -31072 1\r\n", 0, held("1:3", "100000", "-31072")},
+      // $FFFFFFFF is written as its 32-bit pattern, -1: below 1, as written.
       {"a prefixed number beyond 16 bits, and one that is its 32-bit pattern",
        "$FFFF 5\n$FFFFFFFF 5\n", "-1 5 8\r\n-1 5 8\r\n", 0,
-       held("1:1", "$FFFF", "-1") + below_one("1", "-1", "5") +
-           counted("1 more range reached below 1")},
+       held("1:1", "$FFFF", "-1") + below_one("2", "-1", "5")},
       {"text after a pair", "1 10 junk\n1 000 2 000\n", "1 10 20\r\n1 0 1\r\n", 0,
        dropped("1:6", "junk") + below_one("2", "0", "1") +
-           counted("1 more line had text after its pair dropped")},
+           counted("1 more line had text dropped, at line 2")},
       {"text after a pair, with its spacing and odd bytes", "1 10 \t x\\y' \x01 \t\r\n",
        "1 10 20\r\n", 0, dropped("1:8", "x\\x5Cy\\x27 \\x01")},
       {"ranges that reach below 1", "1 -5\n-7 3\n", "1 -5 1\r\n-7 3 8\r\n", 0,
-       below_one("1", "-5", "1") + counted("1 more range reached below 1")},
+       below_one("1", "-5", "1") + counted("1 more range reached below 1, at line 2")},
       {"every kind", "70000 5 junk\n3 " + zeros + "\n4\n", "4464 5 238\r\n3 0 8\r\n4 0 8\r\n", 0,
-       held("1:1", "70000", "4464") + dropped("1:9", "junk") + split("2:3", std::string(40, '0')) +
+       held("1:1", "70000", "4464") + dropped("1:9", "junk") + split("2:3") +
            below_one("2", "0", "3") + second_missing("3") +
-           counted("1 more line had text after its pair dropped") +
-           counted("1 more range reached below 1")},
+           counted("1 more line had text dropped, at line 2")},
       {"warned token across the buffer's edge", up_to_refill + "5 100000 x\n",
-       "1 2 2\r\n5 -31072 8\r\n", 0,
-       held("2:251", "100000", "-31072") + dropped("2:258", "x") + below_one("2", "-31072", "5")},
+       "1 2 2\r\n5 -31072 8\r\n", 0, held("2:251", "100000", "-31072") + dropped("2:258", "x")},
       {"dropped text across the buffer's edge", "1 2\n" + std::string(246, ' ') + "5 6 abcdef\n",
        "1 2 2\r\n5 6 9\r\n", 0, dropped("2:251", "abcdef")},
       // The way of any token (more whitespace, a sign, a leading zero)
@@ -111,28 +103,36 @@ inline std::vector<WarnedCase> warned_cases() {
        "-32768 32767 308\r\n5 -32768 8\r\n32767 32767 130\r\n-32768 32767 308\r\n-1 0 1\r\n1 1 "
        "1\r\n",
        0,
-       held("1:3", "32768", "-32768") + below_one("1", "-32768", "32767") +
-           counted("2 more numbers were held in 16 bits") +
-           counted("3 more ranges reached below 1")},
+       held("1:3", "32768", "-32768") + below_one("2", "-32768", "5") +
+           counted("2 more numbers were held in 16 bits, the last at line 4") +
+           counted("2 more ranges reached below 1, the last at line 5")},
       // Told before its answer even when it is the one warning of the run.
-      {"a split token alone", "$" + std::string(253, '0') + "15\n", "1 5 8\r\n", 0,
-       split("1:1", "$" + std::string(39, '0'))},
+      {"a split token alone", "$" + std::string(253, '0') + "15\n", "1 5 8\r\n", 0, split("1:1")},
       {"split tokens counted", repeated("$" + std::string(253, '0') + "15\n", 3),
        repeated("1 5 8\r\n", 3), 0,
-       split("1:1", "$" + std::string(39, '0')) +
-           counted("2 more tokens longer than 255 characters were split")},
+       split("1:1") + counted("2 more long tokens were split, the last at line 3")},
       {"a plain five-digit number beyond 16 bits", "1 32768\n", "1 -32768 1\r\n", 0,
-       held("1:3", "32768", "-32768") + below_one("1", "-32768", "1")},
+       held("1:3", "32768", "-32768")},
       {"a range from 0", "0 10\n", "0 10 20\r\n", 0, below_one("1", "0", "10")},
+      // One warning for one cause: a number 16 bits hold below 1 is not
+      // warned of again as below 1, nor the 0 taken for a missing number;
+      // a number written below 1 is, beside a number held as another.
+      {"numbers held below 1", "1 40000\n40000 50000\n", "1 -25536 1\r\n-25536 -15536 1\r\n", 0,
+       held("1:3", "40000", "-25536") +
+           counted("2 more numbers were held in 16 bits, the last at line 2")},
+      {"a number written below 1 beside one held", "-5 40000\n", "-5 -25536 1\r\n", 0,
+       held("1:4", "40000", "-25536") + below_one("1", "-25536", "-5")},
+      {"a lone last number below 1", "1 10\n-7\n", "1 10 20\r\n-7 0 1\r\n", 0,
+       second_missing("2") + below_one("2", "-7", "0")},
       {"a long text after a pair", "1 10 " + std::string(50, 'x') + "\n", "1 10 20\r\n", 0,
-       warned("1:6", "'" + std::string(40, 'x') + "'... after the pair's two numbers is dropped")},
+       warned("1:6", "'" + std::string(40, 'x') + "'... dropped past the pair")},
       {"100,000 wrapped pairs", wrapped_pairs, wrapped_answers, 0,
-       held("1:3", "1000000", "16960") + counted("99999 more numbers were held in 16 bits")},
+       held("1:3", "1000000", "16960") +
+           counted("99999 more numbers were held in 16 bits, the last at line 100000")},
       // At a stop too, the counts come before the line that says why.
       {"counts at a stop", "1 100000\n1 100000\nx\n",
        "1 -31072 1\r\n1 -31072 1\r\n" + expected_report(106, kRead), 106,
-       held("1:3", "100000", "-31072") + below_one("1", "-31072", "1") +
-           counted("1 more number was held in 16 bits") + counted("1 more range reached below 1") +
+       held("1:3", "100000", "-31072") + counted("1 more number was held in 16 bits, at line 2") +
            said(in + "3:1: 'x' is not a number")},
       // A failed read names no number: the 0 the first read took from the
       // blank line is no pair's second number.

@@ -38,12 +38,18 @@ class TextInput {
   bool at_end();
 
   // The read statement of the query loop: two numbers, each held in 16
-  // bits, then the rest of the line. A range that reaches below 1 is noted.
+  // bits, then the rest of the line. A range with a number written below 1
+  // is noted; not for the 0 taken for a missing second number, nor for a
+  // number 16 bits hold as one below 1, which their own warnings tell.
   void read_pair(std::int16_t& first, std::int16_t& second) {
-    first = static_cast<std::int16_t>(read_integer());
-    second = static_cast<std::int16_t>(read_integer());
+    const std::int32_t first_read = read_integer();
+    const std::int32_t second_read = read_integer();
+    const bool second_missing = ran_out_;
     skip_line();
-    if ((first < 1 || second < 1) && !result_->failed()) [[unlikely]] {
+    first = static_cast<std::int16_t>(first_read);
+    second = static_cast<std::int16_t>(second_read);
+    if ((first_read < 1 || (second_read < 1 && !second_missing)) && !result_->failed())
+        [[unlikely]] {
       note_below_one(first, second);
     }
   }

@@ -20,7 +20,7 @@ class Warnings {
     held,            // a number outside 16 bits, held as another value
     rest_dropped,    // text after a pair's two numbers, which the line skip drops
     second_missing,  // whitespace ran into the end, so 0 was taken for a number
-    below_one,       // a range whose numbers below 1 add nothing to its answer
+    below_one,       // a range with numbers written below 1, which add nothing
   };
   static constexpr std::size_t kKinds = 5;
   // Quoted as a failure's token is: cut beyond this, and the cut marked.
@@ -60,6 +60,7 @@ class Warnings {
   void note(Kind kind, std::uint64_t line, std::uint64_t column, std::string_view text = {},
             std::uint32_t text_length = 0, std::int32_t value = 0, std::int32_t other = 0) {
     const auto index = static_cast<std::size_t>(kind);
+    last_lines_[index] = line;
     if (counts_[index]++ > 0) {
       return;
     }
@@ -79,6 +80,10 @@ class Warnings {
   [[nodiscard]] std::uint64_t count(Kind kind) const {
     return counts_[static_cast<std::size_t>(kind)];
   }
+  // The line of the last one of the kind.
+  [[nodiscard]] std::uint64_t last_line(Kind kind) const {
+    return last_lines_[static_cast<std::size_t>(kind)];
+  }
 
  private:
   static constexpr std::uint8_t bit(Kind kind) {
@@ -86,6 +91,7 @@ class Warnings {
   }
 
   std::uint64_t counts_[kKinds]{};
+  std::uint64_t last_lines_[kKinds]{};
   First first_[kKinds];
   std::uint8_t untold_ = 0;
 };

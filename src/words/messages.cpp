@@ -204,48 +204,56 @@ void end_line(TextOutput& out) {
   out.end_write();
 }
 
+// A warning's place, shorter than a stop's, so that a warning fits 80
+// columns at lines and columns below 10000 with a quoted text of up to 20
+// characters.
+void write_warning_place(TextOutput& out, std::uint64_t line, std::uint64_t column) {
+  out.write_text("cyclemax: stdin:");
+  write_number<64>(out, line);
+  if (column > 0) {
+    out.write_char(':');
+    write_number<64>(out, column);
+  }
+  out.write_text(": warning: ");
+}
+
 void write_warning(TextOutput& out, Warnings::Kind kind, const Warnings::First& first) {
-  write_place(out, first.line(), first.column());
-  out.write_text("warning: ");
+  write_warning_place(out, first.line(), first.column());
   switch (kind) {
     case Warnings::Kind::split_token:
-      write_quoted(out, first.text(), first.text_length());
-      out.write_text(
-          " is longer than 255 characters: its first 255 are read as one number, the rest as the "
-          "next");
+      out.write_text("a token over 255 characters is split in two");
       break;
     case Warnings::Kind::held:
       write_quoted(out, first.text(), first.text_length());
-      out.write_text(" is held as ");
+      out.write_text(" is ");
       write_number<32>(out, first.value(0));
-      out.write_text(": numbers are held in 16 bits, -32768 to 32767");
+      out.write_text(" in 16 bits");
       break;
     case Warnings::Kind::rest_dropped:
       write_quoted(out, first.text(), first.text_length());
-      out.write_text(" after the pair's two numbers is dropped");
+      out.write_text(" dropped past the pair");
       break;
     case Warnings::Kind::second_missing:
-      out.write_text("the input ends where the pair's second number should follow; 0 is taken");
+      out.write_text("the second number is missing; 0 is taken");
       break;
     case Warnings::Kind::below_one:
-      out.write_text("the range ");
+      out.write_text("numbers below 1 in ");
       write_number<32>(out, first.value(0));
       out.write_text(" to ");
       write_number<32>(out, first.value(1));
-      out.write_text(" reaches below 1; numbers below 1 add nothing to its answer");
+      out.write_text(" add nothing");
       break;
   }
   end_line(out);
 }
 
 // What the count line says of the kind after "N more ", for one and for
-// more than one.
+// more than one; then the line of the last.
 constexpr std::string_view kCounted[Warnings::kKinds][2] = {
-    {"token longer than 255 characters was split", "tokens longer than 255 characters were split"},
+    {"long token was split", "long tokens were split"},
     {"number was held in 16 bits", "numbers were held in 16 bits"},
-    {"line had text after its pair dropped", "lines had text after their pair dropped"},
-    {"pair ended the input without a second number",
-     "pairs ended the input without a second number"},
+    {"line had text dropped", "lines had text dropped"},
+    {"pair lacked a second number", "pairs lacked a second number"},
     {"range reached below 1", "ranges reached below 1"},
 };
 
@@ -426,12 +434,15 @@ void write_untold_warnings(TextOutput& errors, const Warnings& warnings) {
 
 void write_warning_counts(TextOutput& errors, const Warnings& warnings) {
   for (std::size_t at = 0; at < Warnings::kKinds; ++at) {
-    const std::uint64_t count = warnings.count(kKindsInOrder[at]);
+    const Warnings::Kind kind = kKindsInOrder[at];
+    const std::uint64_t count = warnings.count(kind);
     if (count > 1) {
       errors.write_text("cyclemax: warning: ");
       write_number<64>(errors, count - 1);
       errors.write_text(" more ");
       errors.write_text(kCounted[at][count > 2 ? 1 : 0]);
+      errors.write_text(count > 2 ? ", the last at line " : ", at line ");
+      write_number<64>(errors, warnings.last_line(kind));
       end_line(errors);
     }
   }
