@@ -420,6 +420,38 @@ TEST(ErrorStop, NoDiagnosticWithoutANote) {
   EXPECT_FALSE(result.failed());
 }
 
+// Ctrl-D typed at a console whose input ends with Ctrl-Z: the stop says how
+// the input ends there. Anywhere else the byte is only not a number.
+TEST(ErrorStop, CtrlDAtAConsoleOfCtrlZIsToldHowTheInputEnds) {
+  const std::string plain = said("standard input:1:1: '\\x04' is not a number");
+  const std::string hinted = said(
+      "standard input:1:1: '\\x04' is not a number; at a console the input ends with Ctrl-Z and "
+      "Enter");
+  struct Case {
+    bool windows;
+    bool console;
+    std::string errors;
+  };
+  for (const Case& c :
+       {Case{true, true, hinted}, Case{true, false, plain}, Case{false, true, plain}}) {
+    fake::reset();
+    if (c.windows) {
+      fake::use_windows_conventions();
+    }
+    static StandardStreams streams;
+    fake::script_input({{"\x04\n"}}, c.console);
+    streams.bind();
+    try {
+      streams.run_queries();
+    } catch (const fake::ProcessExit& exit) {
+      EXPECT_EQ(exit.status, 106U);
+    }
+    EXPECT_EQ(fake::errors_written(), c.errors) << c.windows << c.console;
+  }
+  // Another token of one byte is not taken for the key.
+  EXPECT_EQ(run_loop("\x05\n").errors, said("standard input:1:1: '\\x05' is not a number"));
+}
+
 TEST(ErrorStop, DiagnosticKeepsTheWordsOfTheFailureReported) {
   const LoopRun run =
       run_loop(std::vector<fake::Read>{{"", 5}}, {.capacity = 0, .error_when_full = 39});

@@ -14,6 +14,7 @@ struct FakeState {
   std::vector<fake::Read> reads;
   std::size_t next_read = 0;
   bool console = false;
+  bool windows = false;
   fake::OutputScript output;
   std::string written;
   std::string errors_written;
@@ -39,6 +40,8 @@ constexpr std::uintptr_t kError = 2;
 namespace fake {
 
 void reset() { state() = FakeState{}; }
+
+void use_windows_conventions() { state().windows = true; }
 
 void script_input(std::vector<Read> reads, bool console) {
   state().reads = std::move(reads);
@@ -126,7 +129,7 @@ std::string_view last_error_text() {
 }
 std::string_view user_line_end() { return "\n"; }
 bool slash_question_asks_for_help() { return false; }
-bool console_ends_input_with_ctrl_z() { return false; }
+bool console_ends_input_with_ctrl_z() { return state().windows; }
 bool shell_pipes_files_with_type() { return false; }
 std::string_view documentation_folder() { return "/usr/share/doc/cyclemax"; }
 

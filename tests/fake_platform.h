@@ -37,6 +37,9 @@ struct ProcessExit {
 
 // Restores an empty, non-console input and an output that takes all.
 void reset();
+// The system's conventions are the Windows ones: a console's input ends
+// with Ctrl-Z.
+void use_windows_conventions();
 // After the script runs out, every read returns 0 bytes.
 void script_input(std::vector<Read> reads, bool console = false);
 void script_output(OutputScript script);

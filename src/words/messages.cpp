@@ -400,6 +400,12 @@ void write_diagnostic(TextOutput& errors, const FailureNote& note) {
       write_quoted(errors, note.token(), note.token_length());
       errors.write_text(note.kind() == Kind::out_of_range ? " is out of range"
                                                           : " is not a number");
+      // Ctrl-D, out of the habit of another system, at a console that
+      // hands it over as a byte.
+      if (note.token() == "\x04" && platform::console_ends_input_with_ctrl_z() &&
+          platform::is_character_device(platform::standard_input())) {
+        errors.write_text("; at a console the input ends with Ctrl-Z and Enter");
+      }
       break;
     case Kind::input_ended:
       write_place(errors, note.line(), 0);
