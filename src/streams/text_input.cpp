@@ -59,6 +59,7 @@ void TextInput::bind(platform::Handle input, IoResult& failures, std::uint32_t r
   refill_size_ = refill_size;
   position_ = 0;
   end_ = 0;
+  buffer_[0] = kScanStop;
   lines_ = LineCount{};
   warnings_ = Warnings{};
   ran_out_ = false;
@@ -98,6 +99,8 @@ void TextInput::refill() {
   }
   position_ = 0;
   end_ = gathered;
+  // Only a refill writes the buffer, so the stop stays put until the next.
+  buffer_[end_] = kScanStop;
 }
 
 bool TextInput::scan_other_token(const char* from, std::int32_t& value) {

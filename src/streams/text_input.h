@@ -61,8 +61,9 @@ class TextInput {
   }
 
  private:
-  // Put after the bytes in the buffer: it is neither whitespace, a sign nor
-  // a digit, so a scan stops on it without a test of each position.
+  // Put after the bytes in the buffer by each refill: it is neither
+  // whitespace, a sign nor a digit, so a scan stops on it without a test of
+  // each position.
   static constexpr char kScanStop = '\0';
   static constexpr char kEndOfInputMark = 0x1A;
 
@@ -85,7 +86,6 @@ class TextInput {
   // converted as it is scanned: no such token passes the range. Any other
   // is scanned to its end and given to the rule.
   bool scan_token_in_buffer(std::int32_t& value) {
-    buffer_[end_] = kScanStop;
     const char* at = buffer_ + position_;
     std::uint32_t kind = kind_of(*at);
     while (kind == kSpacing) {
