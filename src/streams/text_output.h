@@ -103,6 +103,9 @@ class TextOutput {
       write_held_bytes();
       return;
     }
+    if (position_ < block_check_at_) [[likely]] {
+      return;
+    }
     end_statement_otherwise();
   }
   // Writes what the buffer holds, even nothing: a dead handle then shows
@@ -133,8 +136,10 @@ class TextOutput {
   bool writes_alone_ = true;
   // Set when statements gather in a block.
   AnswerBlock* block_ = nullptr;
-  // Where the statement being written began in the block.
-  std::uint32_t statement_start_ = 0;
+  // In a block, a statement that ends before this needs nothing more: 0
+  // until the statement that begins the block has ended, then the size of
+  // a full block. Outside a block always 0.
+  std::uint32_t block_check_at_ = 0;
   bool block_begins_with_line_end_ = false;
   bool lost_ = false;
   char buffer_[kOutputBufferSize]{};
