@@ -291,7 +291,8 @@ void TextInput::skip_line() {
       lines_.take_line_end(buffer_, position_++);
     }
   } while (byte != '\r');
-  if (dropped.length > 0) [[unlikely]] {
+  // Its first byte was no space or tab, so any byte taken is text dropped.
+  if (dropped.taken > 0) [[unlikely]] {
     warnings_.note(Warnings::Kind::rest_dropped, dropped.line, dropped.column,
                    std::string_view(dropped.kept, std::min(dropped.length, Warnings::kShownText)),
                    dropped.length);

@@ -69,11 +69,13 @@ class TextInput {
 
   // Text a line skip drops, as it is taken: where its first byte other
   // than a space or tab stood, and up to its last such byte.
+  // Only `taken` is set before the first byte, which sets the rest: the
+  // usual line skip drops nothing and pays for no more.
   struct DroppedText {
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
     std::uint32_t taken = 0;
-    std::uint32_t length = 0;
+    std::uint32_t length;
+    std::uint64_t line;
+    std::uint64_t column;
     char kept[Warnings::kShownText];
 
     void take(char byte, const LineCount& lines, std::uint32_t index);
