@@ -103,9 +103,9 @@ void TextInput::refill() {
   buffer_[end_] = kScanStop;
 }
 
-bool TextInput::scan_other_token(const char* from, std::int32_t& value) {
+std::int32_t TextInput::scan_other_token(std::uint32_t from) {
   const char* const end = buffer_ + end_;
-  const char* first = from;
+  const char* first = buffer_ + from;
   bool line_ends = false;
   while (first < end && is_whitespace(*first)) {
     line_ends = line_ends || *first == '\n' || *first == '\r';
@@ -120,7 +120,7 @@ bool TextInput::scan_other_token(const char* from, std::int32_t& value) {
   // Whether the token, or the whitespace before none, goes on past the
   // end, only a refill tells.
   if (at == end) {
-    return false;
+    return read_token_across_refill();
   }
   const auto start = static_cast<std::uint32_t>(first - buffer_);
   if (line_ends) {
@@ -131,13 +131,11 @@ bool TextInput::scan_other_token(const char* from, std::int32_t& value) {
   const std::optional<std::int32_t> converted = convert_integer<32>(token);
   if (!converted) {
     record_bad_token(token);
-    value = 0;
-    return true;
+    return 0;
   }
   note_token(token, *converted, token.size() == kMaxTokenLength && !is_whitespace(*at),
              lines_.line(), lines_.column(start));
-  value = *converted;
-  return true;
+  return *converted;
 }
 
 std::int32_t TextInput::read_token_across_refill() {
@@ -187,10 +185,9 @@ std::int32_t TextInput::read_token_across_refill() {
   return *value;
 }
 
-void TextInput::note_held(const char* first, std::int32_t value) {
-  const auto from = static_cast<std::uint32_t>(first - buffer_);
-  note_token(std::string_view(first, position_ - from), value, false, lines_.line(),
-             lines_.column(from));
+void TextInput::note_held(std::uint32_t first, std::int32_t value) {
+  note_token(std::string_view(buffer_ + first, position_ - first), value, false, lines_.line(),
+             lines_.column(first));
 }
 
 void TextInput::note_token(std::string_view token, std::int32_t value, bool cut, std::uint64_t line,

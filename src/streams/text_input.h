@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,11 +29,7 @@ class TextInput {
     if (result_->failed()) {
       return 0;
     }
-    std::int32_t value = 0;
-    if (scan_token_in_buffer(value)) [[likely]] {
-      return value;
-    }
-    return read_token_across_refill();
+    return scan_token_in_buffer();
   }
   void skip_line();
   bool at_end();
@@ -82,47 +79,50 @@ class TextInput {
   };
 
   // The token and the whitespace before it, where both lie in the buffer
-  // before its end, taken in one pass; false, with nothing taken, where
-  // they reach the end, as a refill could go on with either. The usual
-  // token, a sign and up to nine decimal digits after spaces or tabs, is
-  // converted as it is scanned: no such token passes the range. Any other
-  // is scanned to its end and given to the rule.
-  bool scan_token_in_buffer(std::int32_t& value) {
-    const char* at = buffer_ + position_;
-    std::uint32_t kind = kind_of(*at);
+  // before its end, taken in one pass. The usual token, a sign and up to
+  // nine decimal digits after spaces or tabs, is converted as it is
+  // scanned: no such token passes the range. Any other is scanned to its
+  // end and given to the rule.
+  std::int32_t scan_token_in_buffer() {
+    // An index, not a pointer: the end of the scan is then the new position.
+    std::size_t at = position_;
+    std::uint32_t kind = kind_of(buffer_[at]);
     while (kind == kSpacing) {
-      kind = kind_of(*++at);
+      kind = kind_of(buffer_[++at]);
     }
-    // Line ends are noted as they are taken, which the rest of the scan
-    // does.
-    if (kind == kLineEnd) [[unlikely]] {
-      return scan_other_token(at, value);
+    const auto first = static_cast<std::uint32_t>(at);
+    bool negative = false;
+    if (kind > 9) [[unlikely]] {
+      // Line ends are noted as they are taken, which the rest of the scan
+      // does.
+      if (kind < kMinus) {
+        return scan_other_token(first);
+      }
+      negative = kind == kMinus;
+      kind = kind_of(buffer_[++at]);
     }
-    const char* const first = at;
-    const bool negative = kind == kMinus;
-    if (kind >= kMinus) {
-      kind = kind_of(*++at);
-    }
-    const char* const digits = at;
+    const std::size_t digits = at;
     std::uint32_t sum = 0;
-    for (; kind <= 9; kind = kind_of(*++at)) {
+    for (; kind <= 9; kind = kind_of(buffer_[++at])) {
       sum = sum * 10 + kind;
     }
-    if (!ends_token(kind) || static_cast<std::uint32_t>(at - digits) - 1 >= kUsualDigits)
-        [[unlikely]] {
-      return scan_other_token(first, value);
+    if (!ends_token(kind) || at - digits - 1 >= kUsualDigits) [[unlikely]] {
+      return scan_other_token(first);
     }
-    position_ = static_cast<std::uint32_t>(at - buffer_);
-    value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
-    if (sum > 32767U + negative) [[unlikely]] {
+    position_ = static_cast<std::uint32_t>(at);
+    const auto value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
+    // Outside 16 bits, which one unsigned test tells.
+    if (static_cast<std::uint32_t>(value) + 32768U > 65535U) [[unlikely]] {
       note_held(first, value);
     }
-    return true;
+    return value;
   }
   static constexpr std::uint32_t kUsualDigits = Width<32>::kUncheckedDigits;
   // The rest of the scan for any other token, or any after a line end,
-  // from `from` on.
-  [[gnu::noinline]] bool scan_other_token(const char* from, std::int32_t& value);
+  // from buffer_[from] on. Where the token, or the whitespace before none,
+  // reaches the end, nothing is taken and a refill may go on with either:
+  // the token is read across it.
+  [[gnu::noinline]] std::int32_t scan_other_token(std::uint32_t from);
   // A token that may cross a refill, or none at all: a byte at a time,
   // refilling wherever the buffer ends.
   std::int32_t read_token_across_refill();
@@ -131,8 +131,8 @@ class TextInput {
   void record_bad_token(std::string_view token) const;
   void record_input_ended() const;
   // A token converted to `value`, which 16 bits hold as another, begins
-  // at buffer[first] and ends at `position_`.
-  [[gnu::cold]] void note_held(const char* first, std::int32_t value);
+  // at buffer_[first] and ends at `position_`.
+  [[gnu::cold]] void note_held(std::uint32_t first, std::int32_t value);
   // What a token taken whole says beside its value: cut at its longest
   // (`cut`), or held in 16 bits as another. It begins at that line and
   // column.
