@@ -91,28 +91,31 @@ class TextInput {
       kind = kind_of(buffer_[++at]);
     }
     const auto first = static_cast<std::uint32_t>(at);
-    bool negative = false;
+    // All ones after a minus: the sum is negated as (sum ^ flip) - flip.
+    std::uint32_t flip = 0;
     if (kind > 9) [[unlikely]] {
       // Line ends are noted as they are taken, which the rest of the scan
       // does.
       if (kind < kMinus) {
         return scan_other_token(first);
       }
-      negative = kind == kMinus;
+      flip = kind == kMinus ? ~0U : 0U;
       kind = kind_of(buffer_[++at]);
     }
-    const std::size_t digits = at;
+    // Past the first digit, so that a sign without digits fails the same
+    // test as too many digits.
+    const std::size_t past_first = at + 1;
     std::uint32_t sum = 0;
     for (; kind <= 9; kind = kind_of(buffer_[++at])) {
       sum = sum * 10 + kind;
     }
-    if (!ends_token(kind) || at - digits - 1 >= kUsualDigits) [[unlikely]] {
+    if (!ends_token(kind) || at - past_first >= kUsualDigits) [[unlikely]] {
       return scan_other_token(first);
     }
     position_ = static_cast<std::uint32_t>(at);
-    const auto value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
-    // Outside 16 bits, which one unsigned test tells.
-    if (static_cast<std::uint32_t>(value) + 32768U > 65535U) [[unlikely]] {
+    const auto value = static_cast<std::int32_t>((sum ^ flip) - flip);
+    // Beyond what 16 bits hold but for -32768, which the note lets pass.
+    if (sum > 32767U) [[unlikely]] {
       note_held(first, value);
     }
     return value;
@@ -130,8 +133,8 @@ class TextInput {
   // With `position_` just past the token.
   void record_bad_token(std::string_view token) const;
   void record_input_ended() const;
-  // A token converted to `value`, which 16 bits hold as another, begins
-  // at buffer_[first] and ends at `position_`.
+  // A token converted to `value`, which 16 bits may hold as another,
+  // begins at buffer_[first] and ends at `position_`.
   [[gnu::cold]] void note_held(std::uint32_t first, std::int32_t value);
   // What a token taken whole says beside its value: cut at its longest
   // (`cut`), or held in 16 bits as another. It begins at that line and
