@@ -246,13 +246,14 @@ void TextInput::DroppedText::take(char byte, const LineCount& lines, std::uint32
 void TextInput::skip_line() {
   // The statement ends here: a number it took from whitespace alone is
   // told as missing, unless the statement failed.
-  const bool missing = ran_out_;
-  ran_out_ = false;
+  if (ran_out_) [[unlikely]] {
+    ran_out_ = false;
+    if (!result_->failed()) {
+      warnings_.note(Warnings::Kind::second_missing, ran_out_line_, 0);
+    }
+  }
   if (result_->failed()) {
     return;
-  }
-  if (missing) {
-    warnings_.note(Warnings::Kind::second_missing, ran_out_line_, 0);
   }
   if (exhausted()) {
     refill();
