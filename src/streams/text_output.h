@@ -42,9 +42,12 @@ class TextOutput {
   template <typename... Items>
   void write(Items... items) {
     if (!result_->failed() && position_ + (longest(items) + ... + decimal::kScratch) <= capacity_) {
-      char* at = bytes_ + position_;
+      // A local copy: the bytes put could alias the member, as far as the
+      // compiler knows.
+      char* const bytes = bytes_;
+      char* at = bytes + position_;
       ((at = put(at, items)), ...);
-      position_ = static_cast<std::uint32_t>(at - bytes_);
+      position_ = static_cast<std::uint32_t>(at - bytes);
       return;
     }
     (write_item(items), ...);
@@ -54,10 +57,11 @@ class TextOutput {
   void write_line(Items... items) {
     if (!result_->failed() &&
         position_ + (longest(items) + ... + (2 + decimal::kScratch)) <= capacity_) {
-      char* at = bytes_ + position_;
+      char* const bytes = bytes_;
+      char* at = bytes + position_;
       ((at = put(at, items)), ...);
       at = put(put(at, '\r'), '\n');
-      position_ = static_cast<std::uint32_t>(at - bytes_);
+      position_ = static_cast<std::uint32_t>(at - bytes);
       end_statement();
       return;
     }
