@@ -62,18 +62,24 @@ constexpr std::uint32_t kind_of(char byte) { return kByteKinds[static_cast<unsig
 // Whitespace of either kind, which ends a token.
 constexpr bool ends_token(std::uint32_t kind) { return kind - kSpacing <= kLineEnd - kSpacing; }
 
-constexpr int digit_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
+// The value of each byte as a digit of base 16 at most, -1 where it is none:
+// one look-up instead of three range tests.
+inline constexpr auto kDigitValues = [] {
+  std::array<std::int8_t, 256> values{};
+  for (std::size_t byte = 0; byte < values.size(); ++byte) {
+    values[byte] = -1;
+    if (byte >= '0' && byte <= '9') {
+      values[byte] = static_cast<std::int8_t>(byte - '0');
+    } else if (byte >= 'A' && byte <= 'F') {
+      values[byte] = static_cast<std::int8_t>(byte - 'A' + 10);
+    } else if (byte >= 'a' && byte <= 'f') {
+      values[byte] = static_cast<std::int8_t>(byte - 'a' + 10);
+    }
   }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
+  return values;
+}();
+
+constexpr int digit_value(char c) { return kDigitValues[static_cast<unsigned char>(c)]; }
 
 // A token as a number of `Bits` bits: an optional sign, then decimal, or '$'
 // hexadecimal, '%' binary, '&' octal. Decimal must fit the signed range; the
@@ -121,14 +127,24 @@ constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::strin
       return std::nullopt;
     }
     const auto d = static_cast<Unsigned>(digit);
-    if (value > kMaxUnsigned / base) {
-      return std::nullopt;
+    if constexpr (Bits < 64) {
+      // Worked in 64 bits, where it cannot wrap: past the limit or not is
+      // then one test.
+      const std::uint64_t next = std::uint64_t{value} * base + d;
+      if (next > limit) {
+        return std::nullopt;
+      }
+      value = static_cast<Unsigned>(next);
+    } else {
+      if (value > kMaxUnsigned / base) {
+        return std::nullopt;
+      }
+      const auto shifted = static_cast<Unsigned>(value * base);
+      if (shifted > limit - d) {
+        return std::nullopt;
+      }
+      value = static_cast<Unsigned>(shifted + d);
     }
-    const auto shifted = static_cast<Unsigned>(value * base);
-    if (shifted > limit - d) {
-      return std::nullopt;
-    }
-    value = static_cast<Unsigned>(shifted + d);
   }
   if (negative) {
     // Unsigned, so the most negative value negates without overflow.

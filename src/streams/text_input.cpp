@@ -164,12 +164,20 @@ std::int32_t TextInput::read_token_across_refill() {
   }
   char token[kMaxTokenLength];
   std::uint32_t length = 0;
+  // Local copies between refills: each byte copied could alias the
+  // members, as far as the compiler knows.
+  std::uint32_t at = position_;
+  std::uint32_t end = end_;
   do {
-    token[length++] = buffer_[position_++];
-    if (exhausted()) {
+    token[length++] = buffer_[at++];
+    if (at >= end) {
+      position_ = at;
       refill();
+      at = position_;
+      end = end_;
     }
-  } while (!exhausted() && length < kMaxTokenLength && !is_whitespace(buffer_[position_]));
+  } while (at < end && length < kMaxTokenLength && !is_whitespace(buffer_[at]));
+  position_ = at;
   const std::string_view taken(token, length);
   const std::optional<std::int32_t> value = convert_integer<32>(taken);
   if (!value) {
