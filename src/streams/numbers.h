@@ -209,12 +209,14 @@ char* put_decimal(char* at, Value value) {
     magnitude = rest;
   }
   // The leading group, without leading zeros.
-  const char* const lead = &decimal::kDigitQuads[decimal::kEntry * static_cast<std::size_t>(magnitude)];
+  const char* const lead =
+      &decimal::kDigitQuads[decimal::kEntry * static_cast<std::size_t>(magnitude)];
   __builtin_memcpy(at, lead, 4);
   at += static_cast<unsigned char>(lead[decimal::kCountAt]);
   while (count > 0) {
     __builtin_memcpy(
-        at, &decimal::kDigitQuads[decimal::kEntry * std::size_t{groups[--count]} + decimal::kGroupAt],
+        at,
+        &decimal::kDigitQuads[decimal::kEntry * std::size_t{groups[--count]} + decimal::kGroupAt],
         4);
     at += 4;
   }
