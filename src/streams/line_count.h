@@ -15,12 +15,12 @@ class LineCount {
     const bool completes_cr =
         buffer[index] == '\n' && (index > 0 ? buffer[index - 1] == '\r' : cr_before_buffer_);
     ended_ += completes_cr ? 0 : 1;
-    line_start_ = buffer_start_ + index + 1;
+    line_start_ = std::int64_t{index} + 1;
   }
   // buffer[index], a line end that completes no CR before it, is taken.
   void take_new_line_end(std::uint32_t index) {
     ++ended_;
-    line_start_ = buffer_start_ + index + 1;
+    line_start_ = std::int64_t{index} + 1;
   }
   // The whitespace buffer[from] to buffer[to - 1] is taken.
   void take_whitespace(const char* buffer, std::uint32_t from, std::uint32_t to) {
@@ -33,7 +33,7 @@ class LineCount {
   // All `size` bytes of the buffer are taken, and a refill replaces them.
   void next_buffer(const char* buffer, std::uint32_t size) {
     if (size > 0) {
-      buffer_start_ += size;
+      line_start_ -= size;
       cr_before_buffer_ = buffer[size - 1] == '\r';
     }
   }
@@ -42,20 +42,20 @@ class LineCount {
   // is taken.
   [[nodiscard]] std::uint64_t line() const { return ended_ + 1; }
   [[nodiscard]] std::uint64_t column(std::uint32_t index) const {
-    return buffer_start_ + index - line_start_ + 1;
+    return static_cast<std::uint64_t>(std::int64_t{index} - line_start_ + 1);
   }
   // The line that holds the last byte before buffer[index]: a line end
   // belongs to the line it ends. Line 1 before any byte.
   [[nodiscard]] std::uint64_t last_line(std::uint32_t index) const {
-    return ended_ > 0 && buffer_start_ + index == line_start_ ? ended_ : ended_ + 1;
+    return ended_ > 0 && std::int64_t{index} == line_start_ ? ended_ : ended_ + 1;
   }
 
  private:
   std::uint64_t ended_ = 0;
-  // Where in the input the line after the last line end begins.
-  std::uint64_t line_start_ = 0;
-  // Where in the input the first byte of the buffer stands.
-  std::uint64_t buffer_start_ = 0;
+  // Where the line after the last line end begins, from the first byte of
+  // the buffer: negative where it began in a buffer before. Kept so, a line
+  // end is taken without the buffer's place in the input.
+  std::int64_t line_start_ = 0;
   // The buffer before this one ended with a CR, which an LF at the start of
   // this one completes.
   bool cr_before_buffer_ = false;

@@ -62,18 +62,24 @@ constexpr std::uint32_t kind_of(char byte) { return kByteKinds[static_cast<unsig
 // Whitespace of either kind, which ends a token.
 constexpr bool ends_token(std::uint32_t kind) { return kind - kSpacing <= kLineEnd - kSpacing; }
 
-constexpr int digit_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
+// The value of each byte as a digit of base 16 at most, -1 where it is none:
+// one look-up instead of three range tests.
+inline constexpr auto kDigitValues = [] {
+  std::array<std::int8_t, 256> values{};
+  for (std::size_t byte = 0; byte < values.size(); ++byte) {
+    values[byte] = -1;
+    if (byte >= '0' && byte <= '9') {
+      values[byte] = static_cast<std::int8_t>(byte - '0');
+    } else if (byte >= 'A' && byte <= 'F') {
+      values[byte] = static_cast<std::int8_t>(byte - 'A' + 10);
+    } else if (byte >= 'a' && byte <= 'f') {
+      values[byte] = static_cast<std::int8_t>(byte - 'a' + 10);
+    }
   }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
+  return values;
+}();
+
+constexpr int digit_value(char c) { return kDigitValues[static_cast<unsigned char>(c)]; }
 
 // A token as a number of `Bits` bits: an optional sign, then decimal, or '$'
 // hexadecimal, '%' binary, '&' octal. Decimal must fit the signed range; the
@@ -121,14 +127,24 @@ constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::strin
       return std::nullopt;
     }
     const auto d = static_cast<Unsigned>(digit);
-    if (value > kMaxUnsigned / base) {
-      return std::nullopt;
+    if constexpr (Bits < 64) {
+      // Worked in 64 bits, where it cannot wrap: past the limit or not is
+      // then one test.
+      const std::uint64_t next = std::uint64_t{value} * base + d;
+      if (next > limit) {
+        return std::nullopt;
+      }
+      value = static_cast<Unsigned>(next);
+    } else {
+      if (value > kMaxUnsigned / base) {
+        return std::nullopt;
+      }
+      const auto shifted = static_cast<Unsigned>(value * base);
+      if (shifted > limit - d) {
+        return std::nullopt;
+      }
+      value = static_cast<Unsigned>(shifted + d);
     }
-    const auto shifted = static_cast<Unsigned>(value * base);
-    if (shifted > limit - d) {
-      return std::nullopt;
-    }
-    value = static_cast<Unsigned>(shifted + d);
   }
   if (negative) {
     // Unsigned, so the most negative value negates without overflow.
@@ -139,18 +155,26 @@ constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::strin
 
 namespace decimal {
 
-// "0000" to "9999" as eight bytes each: the count of digits without
-// leading zeros, three unused, then the four digits. A number below 10000
-// is then one look-up and one copy, and each further four digits a
-// division by 10000 and a copy.
+// 0 to 9999 as sixteen bytes each: the digits without leading zeros, padded
+// to four; the four digits; the count of digits without leading zeros, then
+// unused. A number below 10000 is then one look-up, one copy and one add,
+// and each further four digits a division by 10000 and a copy.
+inline constexpr std::size_t kEntry = 16;
+inline constexpr std::size_t kGroupAt = 4;
+inline constexpr std::size_t kCountAt = 8;
 inline constexpr auto kDigitQuads = [] {
-  std::array<char, 8 * 10000> quads{};
+  std::array<char, kEntry * 10000> quads{};
   for (std::size_t n = 0; n < 10000; ++n) {
-    quads[8 * n] = static_cast<char>(n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4);
-    quads[8 * n + 4] = static_cast<char>('0' + n / 1000);
-    quads[8 * n + 5] = static_cast<char>('0' + n / 100 % 10);
-    quads[8 * n + 6] = static_cast<char>('0' + n / 10 % 10);
-    quads[8 * n + 7] = static_cast<char>('0' + n % 10);
+    char* const entry = &quads[kEntry * n];
+    const std::size_t count = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
+    entry[kGroupAt + 0] = static_cast<char>('0' + n / 1000);
+    entry[kGroupAt + 1] = static_cast<char>('0' + n / 100 % 10);
+    entry[kGroupAt + 2] = static_cast<char>('0' + n / 10 % 10);
+    entry[kGroupAt + 3] = static_cast<char>('0' + n % 10);
+    for (std::size_t i = 0; i < count; ++i) {
+      entry[i] = entry[kGroupAt + 4 - count + i];
+    }
+    entry[kCountAt] = static_cast<char>(count);
   }
   return quads;
 }();
@@ -185,12 +209,15 @@ char* put_decimal(char* at, Value value) {
     magnitude = rest;
   }
   // The leading group, without leading zeros.
-  const char* const lead = &decimal::kDigitQuads[8 * static_cast<std::size_t>(magnitude)];
-  const auto length = static_cast<unsigned char>(lead[0]);
-  __builtin_memcpy(at, lead + 8 - length, 4);
-  at += length;
+  const char* const lead =
+      &decimal::kDigitQuads[decimal::kEntry * static_cast<std::size_t>(magnitude)];
+  __builtin_memcpy(at, lead, 4);
+  at += static_cast<unsigned char>(lead[decimal::kCountAt]);
   while (count > 0) {
-    __builtin_memcpy(at, &decimal::kDigitQuads[8 * std::size_t{groups[--count]} + 4], 4);
+    __builtin_memcpy(
+        at,
+        &decimal::kDigitQuads[decimal::kEntry * std::size_t{groups[--count]} + decimal::kGroupAt],
+        4);
     at += 4;
   }
   return at;

@@ -59,6 +59,7 @@ void TextInput::bind(platform::Handle input, IoResult& failures, std::uint32_t r
   refill_size_ = refill_size;
   position_ = 0;
   end_ = 0;
+  buffer_[0] = kScanStop;
   lines_ = LineCount{};
   warnings_ = Warnings{};
   ran_out_ = false;
@@ -98,11 +99,13 @@ void TextInput::refill() {
   }
   position_ = 0;
   end_ = gathered;
+  // Only a refill writes the buffer, so the stop stays put until the next.
+  buffer_[end_] = kScanStop;
 }
 
-bool TextInput::scan_other_token(const char* from, std::int32_t& value) {
+std::int32_t TextInput::scan_other_token(std::uint32_t from) {
   const char* const end = buffer_ + end_;
-  const char* first = from;
+  const char* first = buffer_ + from;
   bool line_ends = false;
   while (first < end && is_whitespace(*first)) {
     line_ends = line_ends || *first == '\n' || *first == '\r';
@@ -117,7 +120,7 @@ bool TextInput::scan_other_token(const char* from, std::int32_t& value) {
   // Whether the token, or the whitespace before none, goes on past the
   // end, only a refill tells.
   if (at == end) {
-    return false;
+    return read_token_across_refill();
   }
   const auto start = static_cast<std::uint32_t>(first - buffer_);
   if (line_ends) {
@@ -128,13 +131,11 @@ bool TextInput::scan_other_token(const char* from, std::int32_t& value) {
   const std::optional<std::int32_t> converted = convert_integer<32>(token);
   if (!converted) {
     record_bad_token(token);
-    value = 0;
-    return true;
+    return 0;
   }
   note_token(token, *converted, token.size() == kMaxTokenLength && !is_whitespace(*at),
              lines_.line(), lines_.column(start));
-  value = *converted;
-  return true;
+  return *converted;
 }
 
 std::int32_t TextInput::read_token_across_refill() {
@@ -163,12 +164,20 @@ std::int32_t TextInput::read_token_across_refill() {
   }
   char token[kMaxTokenLength];
   std::uint32_t length = 0;
+  // Local copies between refills: each byte copied could alias the
+  // members, as far as the compiler knows.
+  std::uint32_t at = position_;
+  std::uint32_t end = end_;
   do {
-    token[length++] = buffer_[position_++];
-    if (exhausted()) {
+    token[length++] = buffer_[at++];
+    if (at >= end) {
+      position_ = at;
       refill();
+      at = position_;
+      end = end_;
     }
-  } while (!exhausted() && length < kMaxTokenLength && !is_whitespace(buffer_[position_]));
+  } while (at < end && length < kMaxTokenLength && !is_whitespace(buffer_[at]));
+  position_ = at;
   const std::string_view taken(token, length);
   const std::optional<std::int32_t> value = convert_integer<32>(taken);
   if (!value) {
@@ -184,10 +193,9 @@ std::int32_t TextInput::read_token_across_refill() {
   return *value;
 }
 
-void TextInput::note_held(const char* first, std::int32_t value) {
-  const auto from = static_cast<std::uint32_t>(first - buffer_);
-  note_token(std::string_view(first, position_ - from), value, false, lines_.line(),
-             lines_.column(from));
+void TextInput::note_held(std::uint32_t first, std::int32_t value) {
+  note_token(std::string_view(buffer_ + first, position_ - first), value, false, lines_.line(),
+             lines_.column(first));
 }
 
 void TextInput::note_token(std::string_view token, std::int32_t value, bool cut, std::uint64_t line,
@@ -246,13 +254,14 @@ void TextInput::DroppedText::take(char byte, const LineCount& lines, std::uint32
 void TextInput::skip_line() {
   // The statement ends here: a number it took from whitespace alone is
   // told as missing, unless the statement failed.
-  const bool missing = ran_out_;
-  ran_out_ = false;
+  if (ran_out_) [[unlikely]] {
+    ran_out_ = false;
+    if (!result_->failed()) {
+      warnings_.note(Warnings::Kind::second_missing, ran_out_line_, 0);
+    }
+  }
   if (result_->failed()) {
     return;
-  }
-  if (missing) {
-    warnings_.note(Warnings::Kind::second_missing, ran_out_line_, 0);
   }
   if (exhausted()) {
     refill();
@@ -288,7 +297,8 @@ void TextInput::skip_line() {
       lines_.take_line_end(buffer_, position_++);
     }
   } while (byte != '\r');
-  if (dropped.length > 0) [[unlikely]] {
+  // Its first byte was no space or tab, so any byte taken is text dropped.
+  if (dropped.taken > 0) [[unlikely]] {
     warnings_.note(Warnings::Kind::rest_dropped, dropped.line, dropped.column,
                    std::string_view(dropped.kept, std::min(dropped.length, Warnings::kShownText)),
                    dropped.length);

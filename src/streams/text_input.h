@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,11 +29,7 @@ class TextInput {
     if (result_->failed()) {
       return 0;
     }
-    std::int32_t value = 0;
-    if (scan_token_in_buffer(value)) [[likely]] {
-      return value;
-    }
-    return read_token_across_refill();
+    return scan_token_in_buffer();
   }
   void skip_line();
   bool at_end();
@@ -67,66 +64,74 @@ class TextInput {
   }
 
  private:
-  // Put after the bytes in the buffer: it is neither whitespace, a sign nor
-  // a digit, so a scan stops on it without a test of each position.
+  // Put after the bytes in the buffer by each refill: it is neither
+  // whitespace, a sign nor a digit, so a scan stops on it without a test of
+  // each position.
   static constexpr char kScanStop = '\0';
   static constexpr char kEndOfInputMark = 0x1A;
 
   // Text a line skip drops, as it is taken: where its first byte other
   // than a space or tab stood, and up to its last such byte.
+  // Only `taken` is set before the first byte, which sets the rest: the
+  // usual line skip drops nothing and pays for no more.
   struct DroppedText {
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
     std::uint32_t taken = 0;
-    std::uint32_t length = 0;
+    std::uint32_t length;
+    std::uint64_t line;
+    std::uint64_t column;
     char kept[Warnings::kShownText];
 
     void take(char byte, const LineCount& lines, std::uint32_t index);
   };
 
   // The token and the whitespace before it, where both lie in the buffer
-  // before its end, taken in one pass; false, with nothing taken, where
-  // they reach the end, as a refill could go on with either. The usual
-  // token, a sign and up to nine decimal digits after spaces or tabs, is
-  // converted as it is scanned: no such token passes the range. Any other
-  // is scanned to its end and given to the rule.
-  bool scan_token_in_buffer(std::int32_t& value) {
-    buffer_[end_] = kScanStop;
-    const char* at = buffer_ + position_;
-    std::uint32_t kind = kind_of(*at);
+  // before its end, taken in one pass. The usual token, a sign and up to
+  // nine decimal digits after spaces or tabs, is converted as it is
+  // scanned: no such token passes the range. Any other is scanned to its
+  // end and given to the rule.
+  std::int32_t scan_token_in_buffer() {
+    // An index, not a pointer: the end of the scan is then the new position.
+    std::size_t at = position_;
+    std::uint32_t kind = kind_of(buffer_[at]);
     while (kind == kSpacing) {
-      kind = kind_of(*++at);
+      kind = kind_of(buffer_[++at]);
     }
-    // Line ends are noted as they are taken, which the rest of the scan
-    // does.
-    if (kind == kLineEnd) [[unlikely]] {
-      return scan_other_token(at, value);
+    const auto first = static_cast<std::uint32_t>(at);
+    // All ones after a minus: the sum is negated as (sum ^ flip) - flip.
+    std::uint32_t flip = 0;
+    if (kind > 9) [[unlikely]] {
+      // Line ends are noted as they are taken, which the rest of the scan
+      // does.
+      if (kind < kMinus) {
+        return scan_other_token(first);
+      }
+      flip = kind == kMinus ? ~0U : 0U;
+      kind = kind_of(buffer_[++at]);
     }
-    const char* const first = at;
-    const bool negative = kind == kMinus;
-    if (kind >= kMinus) {
-      kind = kind_of(*++at);
-    }
-    const char* const digits = at;
+    // Past the first digit, so that a sign without digits fails the same
+    // test as too many digits.
+    const std::size_t past_first = at + 1;
     std::uint32_t sum = 0;
-    for (; kind <= 9; kind = kind_of(*++at)) {
+    for (; kind <= 9; kind = kind_of(buffer_[++at])) {
       sum = sum * 10 + kind;
     }
-    if (!ends_token(kind) || static_cast<std::uint32_t>(at - digits) - 1 >= kUsualDigits)
-        [[unlikely]] {
-      return scan_other_token(first, value);
+    if (!ends_token(kind) || at - past_first >= kUsualDigits) [[unlikely]] {
+      return scan_other_token(first);
     }
-    position_ = static_cast<std::uint32_t>(at - buffer_);
-    value = static_cast<std::int32_t>(negative ? 0U - sum : sum);
-    if (sum > 32767U + negative) [[unlikely]] {
+    position_ = static_cast<std::uint32_t>(at);
+    const auto value = static_cast<std::int32_t>((sum ^ flip) - flip);
+    // Beyond what 16 bits hold but for -32768, which the note lets pass.
+    if (sum > 32767U) [[unlikely]] {
       note_held(first, value);
     }
-    return true;
+    return value;
   }
   static constexpr std::uint32_t kUsualDigits = Width<32>::kUncheckedDigits;
   // The rest of the scan for any other token, or any after a line end,
-  // from `from` on.
-  [[gnu::noinline]] bool scan_other_token(const char* from, std::int32_t& value);
+  // from buffer_[from] on. Where the token, or the whitespace before none,
+  // reaches the end, nothing is taken and a refill may go on with either:
+  // the token is read across it.
+  [[gnu::noinline]] std::int32_t scan_other_token(std::uint32_t from);
   // A token that may cross a refill, or none at all: a byte at a time,
   // refilling wherever the buffer ends.
   std::int32_t read_token_across_refill();
@@ -134,9 +139,9 @@ class TextInput {
   // With `position_` just past the token.
   void record_bad_token(std::string_view token) const;
   void record_input_ended() const;
-  // A token converted to `value`, which 16 bits hold as another, begins
-  // at buffer[first] and ends at `position_`.
-  [[gnu::cold]] void note_held(const char* first, std::int32_t value);
+  // A token converted to `value`, which 16 bits may hold as another,
+  // begins at buffer_[first] and ends at `position_`.
+  [[gnu::cold]] void note_held(std::uint32_t first, std::int32_t value);
   // What a token taken whole says beside its value: cut at its longest
   // (`cut`), or held in 16 bits as another. It begins at that line and
   // column.

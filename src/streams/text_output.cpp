@@ -41,7 +41,7 @@ void TextOutput::bind(platform::Handle output, IoResult& failures, TextOutput* g
   goes_first_ = goes_first;
   writes_alone_ = goes_first == nullptr;
   block_ = nullptr;
-  statement_start_ = 0;
+  block_check_at_ = 0;
   block_begins_with_line_end_ = false;
   lost_ = false;
 }
@@ -82,7 +82,7 @@ void TextOutput::write_held() {
 void TextOutput::hand_over_held() {
   const std::uint32_t held = position_;
   position_ = 0;
-  statement_start_ = 0;
+  block_check_at_ = 0;
   if (held > 0 && !hand_to_handle(bytes_, held)) {
     lost_ = result_->failed();
   }
@@ -94,13 +94,14 @@ void TextOutput::end_statement_otherwise() {
     return;
   }
   // The statement that begins a block places a failure of its write.
-  if (statement_start_ == 0 && position_ > 0) {
+  if (block_check_at_ == 0 && position_ > 0) {
     block_begins_with_line_end_ = bytes_[position_ - 1] == '\n';
   }
   if (position_ >= kAnswerBlockSize) {
     write_full_block();
   }
-  statement_start_ = position_;
+  // Bytes moved to the front of the block began it.
+  block_check_at_ = position_ > 0 ? kAnswerBlockSize : 0;
 }
 
 void TextOutput::write_full_block() {
@@ -125,7 +126,7 @@ void TextOutput::spill() {
     write_held();
   } else if (position_ >= kAnswerBlockSize) {
     write_full_block();
-    statement_start_ = 0;
+    block_check_at_ = 0;
   }
 }
 

@@ -42,9 +42,12 @@ class TextOutput {
   template <typename... Items>
   void write(Items... items) {
     if (!result_->failed() && position_ + (longest(items) + ... + decimal::kScratch) <= capacity_) {
-      char* at = bytes_ + position_;
+      // A local copy: the bytes put could alias the member, as far as the
+      // compiler knows.
+      char* const bytes = bytes_;
+      char* at = bytes + position_;
       ((at = put(at, items)), ...);
-      position_ = static_cast<std::uint32_t>(at - bytes_);
+      position_ = static_cast<std::uint32_t>(at - bytes);
       return;
     }
     (write_item(items), ...);
@@ -54,10 +57,11 @@ class TextOutput {
   void write_line(Items... items) {
     if (!result_->failed() &&
         position_ + (longest(items) + ... + (2 + decimal::kScratch)) <= capacity_) {
-      char* at = bytes_ + position_;
+      char* const bytes = bytes_;
+      char* at = bytes + position_;
       ((at = put(at, items)), ...);
       at = put(put(at, '\r'), '\n');
-      position_ = static_cast<std::uint32_t>(at - bytes_);
+      position_ = static_cast<std::uint32_t>(at - bytes);
       end_statement();
       return;
     }
@@ -103,6 +107,9 @@ class TextOutput {
       write_held_bytes();
       return;
     }
+    if (position_ < block_check_at_) [[likely]] {
+      return;
+    }
     end_statement_otherwise();
   }
   // Writes what the buffer holds, even nothing: a dead handle then shows
@@ -133,8 +140,10 @@ class TextOutput {
   bool writes_alone_ = true;
   // Set when statements gather in a block.
   AnswerBlock* block_ = nullptr;
-  // Where the statement being written began in the block.
-  std::uint32_t statement_start_ = 0;
+  // In a block, a statement that ends before this needs nothing more: 0
+  // until the statement that begins the block has ended, then the size of
+  // a full block. Outside a block always 0.
+  std::uint32_t block_check_at_ = 0;
   bool block_begins_with_line_end_ = false;
   bool lost_ = false;
   char buffer_[kOutputBufferSize]{};
