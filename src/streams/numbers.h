@@ -185,20 +185,12 @@ inline constexpr unsigned kScratch = 3;
 
 }  // namespace decimal
 
-// Puts the decimal text of `value` at `at` and returns its end; it may
-// write up to decimal::kScratch bytes beyond. Every decimal number the
+// Puts the decimal digits of `magnitude` at `at` and returns their end; it
+// may write up to decimal::kScratch bytes beyond. Every decimal number the
 // program writes goes through here.
-template <unsigned Bits, typename Value>
-char* put_decimal(char* at, Value value) {
+template <unsigned Bits>
+char* put_magnitude(char* at, typename Width<Bits>::Unsigned magnitude) {
   using Unsigned = typename Width<Bits>::Unsigned;
-  static_assert(std::is_integral_v<Value> && sizeof(Value) * 8 <= Bits);
-  auto magnitude = static_cast<Unsigned>(value);
-  if constexpr (std::is_signed_v<Value>) {
-    if (value < 0) {
-      *at++ = '-';
-      magnitude = static_cast<Unsigned>(Unsigned{0} - magnitude);
-    }
-  }
   // The groups of four digits below the leading one, last first.
   constexpr unsigned kGroups = (Width<Bits>::kUnsignedDigits - 1) / 4;
   std::uint32_t groups[kGroups];
@@ -221,6 +213,18 @@ char* put_decimal(char* at, Value value) {
     at += 4;
   }
   return at;
+}
+
+// The same for a signed value: a '-' first when it is negative.
+template <unsigned Bits>
+char* put_decimal(char* at, typename Width<Bits>::Signed value) {
+  using Unsigned = typename Width<Bits>::Unsigned;
+  auto magnitude = static_cast<Unsigned>(value);
+  if (value < 0) {
+    *at++ = '-';
+    magnitude = static_cast<Unsigned>(Unsigned{0} - magnitude);
+  }
+  return put_magnitude<Bits>(at, magnitude);
 }
 
 }  // namespace cyclemax

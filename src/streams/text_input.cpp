@@ -106,9 +106,10 @@ void TextInput::refill() {
 std::int32_t TextInput::scan_other_token(std::uint32_t from) {
   const char* const end = buffer_ + end_;
   const char* first = buffer_ + from;
-  bool line_ends = false;
+  // The usual scan takes spaces and tabs, and stops at a line end, or at
+  // the token.
+  const bool line_ends = is_whitespace(*first);
   while (first < end && is_whitespace(*first)) {
-    line_ends = line_ends || *first == '\n' || *first == '\r';
     ++first;
   }
   const char* at = first;

@@ -88,46 +88,35 @@ void TextOutput::hand_over_held() {
   }
 }
 
-void TextOutput::end_statement_otherwise() {
+void TextOutput::end_statement_otherwise(bool ends_line) {
   if (block_ == nullptr) {
     write_held();
     return;
   }
   // The statement that begins a block places a failure of its write.
-  if (block_check_at_ == 0 && position_ > 0) {
-    block_begins_with_line_end_ = bytes_[position_ - 1] == '\n';
+  if (block_check_at_ == 0) {
+    block_begins_with_line_end_ = ends_line;
   }
-  if (position_ >= kAnswerBlockSize) {
-    write_full_block();
+  // What is left of the statement past a full block begins the next one.
+  if (position_ >= kAnswerBlockSize && write_full_block()) {
+    block_begins_with_line_end_ = ends_line;
   }
-  // Bytes moved to the front of the block began it.
   block_check_at_ = position_ > 0 ? kAnswerBlockSize : 0;
 }
 
-void TextOutput::write_full_block() {
+bool TextOutput::write_full_block() {
   const std::uint32_t rest = position_ - kAnswerBlockSize;
   position_ = 0;
   if (!hand_to_handle(bytes_, kAnswerBlockSize)) {
     lost_ = result_->failed();
     // The rest of the statement goes with the block.
     if (lost_) {
-      return;
+      return false;
     }
   }
-  if (rest > 0) {
-    __builtin_memmove(bytes_, bytes_ + kAnswerBlockSize, rest);
-    position_ = rest;
-    block_begins_with_line_end_ = bytes_[rest - 1] == '\n';
-  }
-}
-
-void TextOutput::spill() {
-  if (block_ == nullptr) {
-    write_held();
-  } else if (position_ >= kAnswerBlockSize) {
-    write_full_block();
-    block_check_at_ = 0;
-  }
+  __builtin_memmove(bytes_, bytes_ + kAnswerBlockSize, rest);
+  position_ = rest;
+  return true;
 }
 
 void TextOutput::append(std::string_view bytes, std::uint32_t keep_free) {
@@ -161,13 +150,10 @@ void TextOutput::write_line_end() {
     return;
   }
   append("\r\n", 0);
-  end_statement();
+  end_statement(true);
 }
 
 void TextOutput::write_whole(std::string_view text) {
-  if (result_->failed()) {
-    return;
-  }
   hand_to_handle(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 

@@ -62,7 +62,7 @@ class TextOutput {
       ((at = put(at, items)), ...);
       at = put(put(at, '\r'), '\n');
       position_ = static_cast<std::uint32_t>(at - bytes);
-      end_statement();
+      end_statement(true);
       return;
     }
     (write_item(items), ...);
@@ -76,8 +76,8 @@ class TextOutput {
   void write_text(std::string_view text) { append(text, 1); }
   void write_line_end();
   // Ends a statement whether or not a failure stands.
-  void end_write() { end_statement(); }
-  // A whole text in one write, held bytes or not.
+  void end_write() { end_statement(false); }
+  // A whole text in one write, asked for before anything else is written.
   void write_whole(std::string_view text);
 
   // Whatever is held goes now: a block that is not full too.
@@ -102,7 +102,8 @@ class TextOutput {
   void write_item(std::int16_t value) { write_integer(value); }
   void write_item(std::int32_t value) { write_integer(value); }
 
-  void end_statement() {
+  // `ends_line`: the statement ended a line.
+  void end_statement(bool ends_line) {
     if (writes_alone_) [[likely]] {
       write_held_bytes();
       return;
@@ -110,21 +111,23 @@ class TextOutput {
     if (position_ < block_check_at_) [[likely]] {
       return;
     }
-    end_statement_otherwise();
+    end_statement_otherwise(ends_line);
   }
   // Writes what the buffer holds, even nothing: a dead handle then shows
   // at once. write_held lets the output that goes first go first.
   void write_held_bytes();
   void write_held();
   // A statement's end where another output goes first, or in a block.
-  void end_statement_otherwise();
+  void end_statement_otherwise(bool ends_line);
   // Appends the bytes while the buffer has more room than `keep_free`
   // bytes, making room whenever it has not.
   void append(std::string_view bytes, std::uint32_t keep_free);
-  // Makes room when the buffer is full.
-  void spill();
-  // Writes exactly kAnswerBlockSize bytes and moves the rest to the front.
-  void write_full_block();
+  // Makes room when the buffer is full. A block never fills within a
+  // statement: it has room past its end for the longest.
+  void spill() { write_held(); }
+  // Writes exactly kAnswerBlockSize bytes and moves the rest to the front;
+  // false where the block was lost.
+  bool write_full_block();
   // Hands `size` bytes to the handle, in as many calls as it takes; false,
   // with the failure recorded, where they did not all go.
   bool hand_to_handle(const char* data, std::uint32_t size);

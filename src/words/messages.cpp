@@ -182,19 +182,24 @@ void write_quoted(TextOutput& out, std::string_view kept, std::uint32_t size) {
   }
 }
 
-template <unsigned Bits, typename Value>
-void write_number(TextOutput& out, Value value) {
-  char room[Width<Bits>::kLongestText + decimal::kScratch];
+void write_number(TextOutput& out, std::int32_t value) {
+  char room[Width<32>::kLongestText + decimal::kScratch];
   out.write_text(
-      std::string_view(room, static_cast<std::size_t>(put_decimal<Bits>(room, value) - room)));
+      std::string_view(room, static_cast<std::size_t>(put_decimal<32>(room, value) - room)));
+}
+
+void write_count(TextOutput& out, std::uint64_t count) {
+  char room[Width<64>::kUnsignedDigits + decimal::kScratch];
+  out.write_text(
+      std::string_view(room, static_cast<std::size_t>(put_magnitude<64>(room, count) - room)));
 }
 
 void write_place(TextOutput& out, std::uint64_t line, std::uint64_t column) {
   out.write_text("cyclemax: standard input:");
-  write_number<64>(out, line);
+  write_count(out, line);
   if (column > 0) {
     out.write_char(':');
-    write_number<64>(out, column);
+    write_count(out, column);
   }
   out.write_text(": ");
 }
@@ -209,10 +214,10 @@ void end_line(TextOutput& out) {
 // characters.
 void write_warning_place(TextOutput& out, std::uint64_t line, std::uint64_t column) {
   out.write_text("cyclemax: stdin:");
-  write_number<64>(out, line);
+  write_count(out, line);
   if (column > 0) {
     out.write_char(':');
-    write_number<64>(out, column);
+    write_count(out, column);
   }
   out.write_text(": warning: ");
 }
@@ -226,7 +231,7 @@ void write_warning(TextOutput& out, Warnings::Kind kind, const Warnings::First& 
     case Warnings::Kind::held:
       write_quoted(out, first.text(), first.text_length());
       out.write_text(" is ");
-      write_number<32>(out, first.value(0));
+      write_number(out, first.value(0));
       out.write_text(" in 16 bits");
       break;
     case Warnings::Kind::rest_dropped:
@@ -238,9 +243,9 @@ void write_warning(TextOutput& out, Warnings::Kind kind, const Warnings::First& 
       break;
     case Warnings::Kind::below_one:
       out.write_text("numbers below 1 in ");
-      write_number<32>(out, first.value(0));
+      write_number(out, first.value(0));
       out.write_text(" to ");
-      write_number<32>(out, first.value(1));
+      write_number(out, first.value(1));
       out.write_text(" add nothing");
       break;
   }
@@ -366,7 +371,7 @@ void write_operands_note(TextOutput& errors, std::span<const std::string_view> s
   }
   if (count > shown.size()) {
     errors.write_text(" and ");
-    write_number<64>(errors, count - shown.size());
+    write_count(errors, count - shown.size());
     errors.write_text(" more");
   }
   errors.write_text(count > 1 ? " are" : " is");
@@ -444,11 +449,11 @@ void write_warning_counts(TextOutput& errors, const Warnings& warnings) {
     const std::uint64_t count = warnings.count(kind);
     if (count > 1) {
       errors.write_text("cyclemax: warning: ");
-      write_number<64>(errors, count - 1);
+      write_count(errors, count - 1);
       errors.write_text(" more ");
       errors.write_text(kCounted[at][count > 2 ? 1 : 0]);
       errors.write_text(count > 2 ? ", the last at line " : ", at line ");
-      write_number<64>(errors, warnings.last_line(kind));
+      write_count(errors, warnings.last_line(kind));
       end_line(errors);
     }
   }
