@@ -842,6 +842,21 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
       {{"tab\there"},
        Gives::run,
        {"cyclemax: 'tab\\x09here' is not read: pairs come from standard input"}},
+      // Names that hold what a shell takes apart, bytes no one types, and
+      // none at all: named as quoted, with a hint only where it can be
+      // typed.
+      {{"Data_2~.txt"},
+       Gives::run,
+       {"cyclemax: 'Data_2~.txt' is not read: pairs come from standard input (" +
+        feeding(under_wine() ? "\"Data_2~.txt\"" : "'Data_2~.txt'") + ")"}},
+      {{"caf\xC3\xA9.txt"},
+       Gives::run,
+       {"cyclemax: 'caf\\xC3\\xA9.txt' is not read: pairs come from standard input"}},
+      {{""}, Gives::run, {"cyclemax: '' is not read: pairs come from standard input"}},
+      {{"--=x"}, Gives::refused, {"cyclemax: unrecognized option '--=x'", try_help}},
+      {{"--" + std::string(40, 'b')},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--" + std::string(40, 'b') + "'", try_help}},
       {{"/?", "x"},
        Gives::run,
        {"cyclemax: '/?' and 'x' are not read: pairs come from standard input (" +

@@ -79,8 +79,8 @@ inline std::vector<WarnedCase> warned_cases() {
       {"a number beyond 16 bits", "1 100000", "1 -31072 1\r\n", 0, held("1:3", "100000", "-31072")},
       // $FFFFFFFF is written as its 32-bit pattern, -1: below 1, as written.
       {"a prefixed number beyond 16 bits, and one that is its 32-bit pattern",
-       "$FFFF 5\n$FFFFFFFF 5\n", "-1 5 8\r\n-1 5 8\r\n", 0,
-       held("1:1", "$FFFF", "-1") + below_one("2", "-1", "5")},
+       "$FFFF 5\n$FFFFFFFF 6\n", "-1 5 8\r\n-1 6 9\r\n", 0,
+       held("1:1", "$FFFF", "-1") + below_one("2", "-1", "6")},
       {"text after a pair", "1 10 junk\n1 000 2 000\n", "1 10 20\r\n1 0 1\r\n", 0,
        dropped("1:6", "junk") + below_one("2", "0", "1") +
            counted("1 more line had text dropped, at line 2")},

@@ -41,7 +41,8 @@ std::uint16_t last_error_number();
 bool reader_has_gone();
 
 // The last failed call's cause in the system's own words, for a message to
-// a person. Asked only after a call failed.
+// a person. Asked only after a call failed; empty where it failed without
+// a number.
 std::string_view last_error_text();
 
 // Text meant for people (help, version, notices) ends its lines as the

@@ -83,6 +83,10 @@ bool reader_has_gone() {
 
 std::string_view last_error_text() {
   static char text[256];
+  // A call can fail without a number, and then has no words either.
+  if (last_error == 0) {
+    return {};
+  }
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 last_error, 0, text, sizeof text, nullptr);
   // The system's text is a sentence ended by a full stop and a line end; it

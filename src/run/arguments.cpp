@@ -22,12 +22,15 @@ constexpr LongOption kLongOptions[] = {
     {"line-buffered", Option::line_buffered},
     {"version", Option::version},
 };
+static_assert(std::ranges::all_of(kLongOptions,
+                                  [](const LongOption& known) { return known.name.size() < 32; }));
 
-// The edits (a byte added, dropped or changed) from one name to the other,
-// letters taken in either case; none of the names is long.
+// The edits (a byte added, dropped or changed) from a name given to an
+// option's, letters taken in either case. An option's name is short; a
+// name given that is far longer is near none.
+constexpr std::size_t kLongest = 32;
 std::size_t edits_between(std::string_view from, std::string_view to) {
-  constexpr std::size_t kLongest = 32;
-  if (from.size() >= kLongest || to.size() >= kLongest) {
+  if (from.size() >= kLongest) {
     return kLongest;
   }
   const auto lower = [](char c) {

@@ -49,17 +49,12 @@ void StandardStreams::show(std::string_view text) {
 }
 
 void StandardStreams::refuse(const Arguments& arguments) {
-  switch (arguments.refusal) {
-    case Arguments::Refusal::unrecognized:
-      words::write_unrecognized_option(errors_, arguments.refused, arguments.suggestion);
-      break;
-    case Arguments::Refusal::invalid_letter:
-      words::write_invalid_letter(errors_, arguments.refused);
-      break;
-    case Arguments::Refusal::takes_no_value:
-    case Arguments::Refusal::none:
-      words::write_option_takes_no_value(errors_, arguments.refused);
-      break;
+  if (arguments.refusal == Arguments::Refusal::unrecognized) {
+    words::write_unrecognized_option(errors_, arguments.refused, arguments.suggestion);
+  } else if (arguments.refusal == Arguments::Refusal::invalid_letter) {
+    words::write_invalid_letter(errors_, arguments.refused);
+  } else {
+    words::write_option_takes_no_value(errors_, arguments.refused);
   }
   platform::exit_process(kUsageError);
 }

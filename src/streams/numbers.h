@@ -127,24 +127,14 @@ constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::strin
       return std::nullopt;
     }
     const auto d = static_cast<Unsigned>(digit);
-    if constexpr (Bits < 64) {
-      // Worked in 64 bits, where it cannot wrap: past the limit or not is
-      // then one test.
-      const std::uint64_t next = std::uint64_t{value} * base + d;
-      if (next > limit) {
-        return std::nullopt;
-      }
-      value = static_cast<Unsigned>(next);
-    } else {
-      if (value > kMaxUnsigned / base) {
-        return std::nullopt;
-      }
-      const auto shifted = static_cast<Unsigned>(value * base);
-      if (shifted > limit - d) {
-        return std::nullopt;
-      }
-      value = static_cast<Unsigned>(shifted + d);
+    if (value > kMaxUnsigned / base) {
+      return std::nullopt;
     }
+    const auto shifted = static_cast<Unsigned>(value * base);
+    if (shifted > limit - d) {
+      return std::nullopt;
+    }
+    value = static_cast<Unsigned>(shifted + d);
   }
   if (negative) {
     // Unsigned, so the most negative value negates without overflow.

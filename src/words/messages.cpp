@@ -281,10 +281,12 @@ void write_feeding_hint(TextOutput& errors, std::string_view name) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view("._/,:@%+=-").find(c) != std::string_view::npos;
   };
-  const auto printable = [](char c) { return c >= 0x20 && c <= 0x7E; };
+  const auto printable = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte <= 0x7E;
+  };
   const bool windows = platform::shell_pipes_files_with_type();
-  if (name.empty() || !std::ranges::all_of(name, printable) ||
-      (windows && name.find('"') != name.npos)) {
+  if (name.empty() || !std::ranges::all_of(name, printable)) {
     return;
   }
   const bool quoted = !std::ranges::all_of(name, plain);
@@ -292,6 +294,7 @@ void write_feeding_hint(TextOutput& errors, std::string_view name) {
   if (!quoted) {
     errors.write_text(name);
   } else if (windows) {
+    // No Windows file name holds a double quote.
     errors.write_char('"');
     errors.write_text(name);
     errors.write_char('"');
