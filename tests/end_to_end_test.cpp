@@ -652,6 +652,70 @@ TEST(EndToEnd, LineBufferedPipeIsAnsweredLineByLine) {
   }
 }
 
+// A request to terminate while the program waits on a pipe, after
+// warnings, in each mode: the answers held go out, then the counts so far,
+// and the program ends by the signal. Not under Wine, which gives no
+// signal's status, nor under an emulator, whose wait cannot be seen.
+TEST(EndToEnd, TerminateTellsTheCountsThenEndsTheRun) {
+  if (!program_runner().empty()) {
+    GTEST_SKIP() << "the wait in the read cannot be seen under an emulator";
+  }
+  prepare_test_process();
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    int in[2];
+    int out[2];
+    int err[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    std::vector<std::string> command = program_command(mode);
+    const std::vector<char*> argv = argument_vector(command);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (int fd = 3; fd < 64; ++fd) {
+        ::close(fd);
+      }
+      exec_program(argv.data());
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    // A pair a line, 256 bytes in all: a full refill that gathers.
+    std::string input = "1 100000\n1 100000\n1 100000\n";
+    input += std::string(256 - input.size() - 1, ' ') + "\n";
+    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    // Waiting for more, the write end still open.
+    const bool waits = held_in_call(pid, SYS_read, 0, std::chrono::seconds(20));
+    ::kill(pid, SIGTERM);
+    const auto drain = [](int fd) {
+      std::string taken;
+      char chunk[4096];
+      ssize_t n = 0;
+      while ((n = ::read(fd, chunk, sizeof chunk)) > 0) {
+        taken.append(chunk, static_cast<std::size_t>(n));
+      }
+      ::close(fd);
+      return taken;
+    };
+    const std::string output = drain(out[0]);
+    const std::string errors = drain(err[0]);
+    ::close(in[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(waits) << mode_name(mode);
+    EXPECT_EQ(output, "1 -31072 1\r\n1 -31072 1\r\n1 -31072 1\r\n") << mode_name(mode);
+    EXPECT_EQ(errors,
+              warned::held("1:3", "100000", "-31072") +
+                  warned::counted("2 more numbers were held in 16 bits, the last at line 3"))
+        << mode_name(mode);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << mode_name(mode);
+  }
+}
+
 // A named pipe whose writer has gone reads as ended, but a new writer can
 // bring more: only a terminal's end is final. The first writer leaves
 // before the start, so the first refill meets the end after "1 1\n2"; the
@@ -849,9 +913,9 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
        Gives::run,
        {"cyclemax: 'Data_2~.txt' is not read: pairs come from standard input (" +
         feeding(under_wine() ? "\"Data_2~.txt\"" : "'Data_2~.txt'") + ")"}},
-      {{"caf\xC3\xA9.txt"},
+      {{"del\x7F.txt"},
        Gives::run,
-       {"cyclemax: 'caf\\xC3\\xA9.txt' is not read: pairs come from standard input"}},
+       {"cyclemax: 'del\\x7F.txt' is not read: pairs come from standard input"}},
       {{""}, Gives::run, {"cyclemax: '' is not read: pairs come from standard input"}},
       {{"--=x"}, Gives::refused, {"cyclemax: unrecognized option '--=x'", try_help}},
       {{"--" + std::string(40, 'b')},

@@ -134,6 +134,8 @@ bool shell_pipes_files_with_type() { return false; }
 std::string_view documentation_folder() { return "/usr/share/doc/cyclemax"; }
 
 void exit_process(std::uint32_t status) { throw fake::ProcessExit{status}; }
+bool interrupted() { return false; }
+void end_as_interrupted() { throw fake::ProcessExit{130}; }
 
 }  // namespace platform
 }  // namespace cyclemax

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -63,9 +64,11 @@ class ProgramOnTerminal {
     }
   }
 
-  // Standard error stays the tests' own unless `errors_too`.
+  // Standard error stays the tests' own unless `errors_too`. With
+  // `interrupt_key`, the terminal is the program's controlling one and
+  // Ctrl-C there interrupts it, as at a shell's prompt.
   ::testing::AssertionResult start(const std::vector<std::string>& arguments = {},
-                                   bool errors_too = false) {
+                                   bool errors_too = false, bool interrupt_key = false) {
     prepare_test_process();
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -75,7 +78,7 @@ class ProgramOnTerminal {
       ::close(slave);
       return ::testing::AssertionFailure() << "tcgetattr";
     }
-    mode_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
+    mode_.c_lflag &= ~static_cast<tcflag_t>(interrupt_key ? ECHO : ECHO | ISIG);
     mode_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (::tcsetattr(slave, TCSANOW, &mode_) != 0) {
       ::close(slave);
@@ -85,6 +88,10 @@ class ProgramOnTerminal {
     const std::vector<char*> argv = argument_vector(command);
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (interrupt_key) {
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+      }
       ::dup2(slave, 0);
       ::dup2(slave, 1);
       if (errors_too) {
@@ -161,8 +168,11 @@ class ProgramOnTerminal {
       return -1;
     }
     pid_ = -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The signal that ended the program, once it has ended; 0 for none.
+  [[nodiscard]] int ending_signal() const { return signal_; }
 
  private:
   // A console emulation sets the terminal's modes when it starts; keys typed
@@ -179,6 +189,7 @@ class ProgramOnTerminal {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  int signal_ = 0;
   termios mode_{};
 };
 
@@ -373,6 +384,37 @@ TEST(Terminal, FileNamedOrOptionRefusedEndsWithoutReading) {
     EXPECT_EQ(shown.find("1 10 20"), std::string::npos) << arguments[0];
     EXPECT_EQ(program.wait_for_exit(), 2) << arguments[0];
     EXPECT_EQ(program.unread_input(), "1 10\n") << arguments[0];
+  }
+}
+
+// Ctrl-C after warnings, in each mode: the answers held go out, then the
+// counts so far, each on a line of its own, and the program ends by the
+// interrupt. Not run under Wine, which gives no signal's status.
+TEST(Terminal, InterruptKeyTellsTheCountsThenEndsTheRun) {
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    ProgramOnTerminal program;
+    ASSERT_TRUE(program.start(mode, true, true));
+    program.type("1 100000\r");
+    program.type("1 100000\r");
+    // Under --buffered the answers are held until the interrupt.
+    const bool held = mode == std::vector<std::string>{"--buffered"};
+    if (!held) {
+      const std::string answers = "1 -31072 1\r\n1 -31072 1\r\n";
+      ASSERT_TRUE(program.read_until(answers).ends_with(answers)) << mode_name(mode);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    program.type("\x03");
+    const std::string counts = "cyclemax: warning: 1 more number was held in 16 bits, at line 2\n";
+    const std::string shown = program.read_until(counts);
+    // What was not shown before, a line end, then the count.
+    EXPECT_EQ(shown, (held ? "cyclemax: stdin:1:3: warning: '100000' is -31072 in 16 bits\n"
+                             "1 -31072 1\r\n1 -31072 1\r\n\n"
+                           : "\n") +
+                         counts)
+        << mode_name(mode);
+    EXPECT_EQ(program.wait_for_exit(), -1) << mode_name(mode);
+    EXPECT_EQ(program.ending_signal(), SIGINT) << mode_name(mode);
   }
 }
 

@@ -12,7 +12,8 @@ struct Handle {
   std::uintptr_t value;
 };
 
-// Done once before anything is read or written.
+// Done once before anything is read or written: among others, an
+// interrupt is noted from here on, to be told of at the next read.
 void prepare_process();
 
 Handle standard_input();
@@ -67,5 +68,13 @@ std::string_view documentation_folder();
 
 // Ends the process at once: nothing is flushed or closed.
 [[noreturn]] void exit_process(std::uint32_t status);
+
+// True once the user has interrupted the run (Ctrl-C, or a request to
+// terminate). From then on a read fails at once, so that the run stops at
+// its next read; writes go on, so that what it holds can go out.
+bool interrupted();
+
+// Ends the process as the interrupt would have ended it.
+[[noreturn]] void end_as_interrupted();
 
 }  // namespace cyclemax::platform

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/platform.h"
 
@@ -25,6 +26,12 @@ int ended_device = -1;
 
 int descriptor(Handle handle) { return static_cast<int>(handle.value); }
 
+// The signal that interrupted the run, 0 for none. The handler only notes
+// it: the run tells what it holds at its next read, then raises it again.
+volatile std::sig_atomic_t interrupting = 0;
+
+extern "C" void note_interrupt(int signal) { interrupting = signal; }
+
 bool fail(int error, Direction direction) {
   last_errno = error;
   last_direction = direction;
@@ -36,7 +43,7 @@ bool fail(int error, Direction direction) {
 bool wait_until_ready(int fd, short events) {
   pollfd entry{fd, events, 0};
   while (::poll(&entry, 1, -1) < 0) {
-    if (errno != EINTR) {
+    if (errno != EINTR || (events == POLLIN && interrupting != 0)) {
       return false;
     }
   }
@@ -45,12 +52,16 @@ bool wait_until_ready(int fd, short events) {
 
 // Carries a read or write whose call returned `done` to completion as a
 // blocking descriptor would: a call cut short by a signal is made again,
-// and one that would block waits until the descriptor is ready. Returns
-// what the last call returned, with `error` set when that is -1.
+// but a read cut short by an interrupt, and one that would block waits
+// until the descriptor is ready. Returns what the last call returned, with
+// `error` set when that is -1.
 template <typename Call>
 ssize_t complete(ssize_t done, int fd, short events, Call call, int& error) {
   while (done < 0) {
     error = errno;
+    if (error == EINTR && events == POLLIN && interrupting != 0) {
+      return -1;
+    }
     if (error != EINTR) {
       if (error != EAGAIN && error != EWOULDBLOCK) {
         return -1;
@@ -86,6 +97,17 @@ void prepare_process() {
   // number, so the old action returned is of no use.
   (void)std::signal(SIGPIPE, SIG_IGN);
   (void)std::signal(SIGXFSZ, SIG_IGN);
+  // Noted once; a second interrupt ends the run at once, as without us. A
+  // signal the shell had ignored (a job in the background) stays ignored.
+  struct sigaction noting {};
+  noting.sa_handler = note_interrupt;
+  noting.sa_flags = SA_RESETHAND;
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    if (::sigaction(signal, &noting, &before) == 0 && before.sa_handler == SIG_IGN) {
+      (void)::sigaction(signal, &before, nullptr);
+    }
+  }
 }
 
 Handle standard_input() { return Handle{STDIN_FILENO}; }
@@ -99,6 +121,9 @@ bool is_character_device(Handle handle) {
 
 bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& count) {
   count = 0;
+  if (interrupting != 0) [[unlikely]] {
+    return fail(EINTR, Direction::reading);
+  }
   const int fd = descriptor(handle);
   if (fd == ended_device) {
     return true;
@@ -170,6 +195,16 @@ bool console_ends_input_with_ctrl_z() { return false; }
 bool shell_pipes_files_with_type() { return false; }
 
 std::string_view documentation_folder() { return CYCLEMAX_DOC_DIR; }
+
+bool interrupted() { return interrupting != 0; }
+
+void end_as_interrupted() {
+  const int signal = interrupting;
+  // The handler went with the first signal: this one takes its default
+  // action, which ends the process with the signal's status.
+  (void)std::raise(signal);
+  ::_exit(128 + signal);
+}
 
 void exit_process(std::uint32_t status) {
   // Only the low 8 bits of a status survive here; every number the streams

@@ -12,6 +12,33 @@ bool last_failure_was_write = false;
 
 HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle.value); }
 
+// Set by the console's handler thread on Ctrl-C or Ctrl-Break: the run tells
+// what it holds at its next read, then ends as the key would have ended it.
+volatile LONG interrupting = 0;
+// The thread that runs the program, whose read the handler cuts short.
+HANDLE main_thread = nullptr;
+
+// The process ends as the key would end it, with the status the system
+// gives that; Windows defines it beside its other statuses.
+constexpr DWORD kControlCExit = 0xC000013A;
+// How long the handler gives the run to tell what it holds.
+constexpr DWORD kTellingTime = 5000;
+
+BOOL WINAPI note_interrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+    return FALSE;
+  }
+  if (InterlockedExchange(&interrupting, 1) == 0) {
+    if (main_thread != nullptr) {
+      CancelSynchronousIo(main_thread);
+    }
+    // The run ends the process itself; past this, the system's own way
+    // does, as a second key does at once.
+    Sleep(kTellingTime);
+  }
+  return FALSE;
+}
+
 bool fail(DWORD error, bool writing) {
   last_error = error;
   last_failure_was_write = writing;
@@ -21,7 +48,11 @@ bool fail(DWORD error, bool writing) {
 }  // namespace
 
 // A reader that goes away already shows up as a failed write here.
-void prepare_process() {}
+void prepare_process() {
+  (void)DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
+                        0, FALSE, DUPLICATE_SAME_ACCESS);
+  (void)SetConsoleCtrlHandler(note_interrupt, TRUE);
+}
 
 Handle standard_input() {
   return Handle{reinterpret_cast<std::uintptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
@@ -38,7 +69,15 @@ bool is_character_device(Handle handle) { return GetFileType(native(handle)) == 
 bool read_bytes(Handle handle, char* buffer, std::uint32_t size, std::uint32_t& count) {
   DWORD got = 0;
   count = 0;
-  if (ReadFile(native(handle), buffer, size, &got, nullptr) != FALSE) {
+  if (interrupting != 0) {
+    return fail(ERROR_OPERATION_ABORTED, false);
+  }
+  const BOOL read = ReadFile(native(handle), buffer, size, &got, nullptr);
+  // A read the interrupt cut short, or one that returned as the key came.
+  if (interrupting != 0) {
+    return fail(ERROR_OPERATION_ABORTED, false);
+  }
+  if (read != FALSE) {
     count = got;
     return true;
   }
@@ -110,5 +149,9 @@ bool shell_pipes_files_with_type() { return true; }
 std::string_view documentation_folder() { return {}; }
 
 void exit_process(std::uint32_t status) { ExitProcess(status); }
+
+bool interrupted() { return interrupting != 0; }
+
+void end_as_interrupted() { ExitProcess(kControlCExit); }
 
 }  // namespace cyclemax::platform

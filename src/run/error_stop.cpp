@@ -8,6 +8,10 @@ void StandardStreams::check_io(Location location) {
   if (!result_.failed()) {
     return;
   }
+  // An interrupt fails the next read: it stops the run, with no report.
+  if (platform::interrupted()) [[unlikely]] {
+    end_interrupted();
+  }
   run_error(result_.take(), location);
 }
 
@@ -65,7 +69,25 @@ void StandardStreams::run_error(std::uint16_t number, Location location) {
 void StandardStreams::end_normally() {
   output_.hand_over_held();
   check_io(Location::end_test);
+  // An interrupt after the last read still ends the run as it would.
+  if (platform::interrupted()) [[unlikely]] {
+    platform::end_as_interrupted();
+  }
   platform::exit_process(0);
+}
+
+void StandardStreams::end_interrupted() {
+  output_.hand_over_held();
+  // An earlier failure there, of a notice, must not silence this.
+  error_result_ = IoResult{};
+  // A terminal shows the interrupt's key where the cursor was.
+  if (words::has_lines_to_tell(input_.warnings()) &&
+      platform::is_character_device(platform::standard_error())) {
+    words::write_line_end(errors_);
+  }
+  tell_warnings();
+  tell_warning_counts();
+  platform::end_as_interrupted();
 }
 
 }  // namespace cyclemax

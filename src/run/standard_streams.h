@@ -70,6 +70,10 @@ class StandardStreams {
   // The query loop has returned: status 0, nothing more written but answers
   // still held in a block.
   [[noreturn]] void end_normally();
+  // The user interrupted the run: what it holds goes out as at a stop,
+  // then what was warned so far, and the process ends as the interrupt
+  // would end it.
+  [[noreturn]] void end_interrupted();
 
  private:
   // Tells on standard error the first of each kind of warning the input

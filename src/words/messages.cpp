@@ -462,6 +462,14 @@ void write_warning_counts(TextOutput& errors, const Warnings& warnings) {
   }
 }
 
+bool has_lines_to_tell(const Warnings& warnings) {
+  return warnings.untold() != 0 || std::ranges::any_of(kKindsInOrder, [&](Warnings::Kind kind) {
+           return warnings.count(kind) > 1;
+         });
+}
+
+void write_line_end(TextOutput& errors) { end_line(errors); }
+
 // A line that cannot be written stops the rest: every write after a
 // failure does nothing.
 void write_report(TextOutput& out, std::uint16_t number, std::uint32_t where,

@@ -46,6 +46,12 @@ void write_untold_warnings(TextOutput& errors, const Warnings& warnings);
 // For each kind met more than once, how many more there were.
 void write_warning_counts(TextOutput& errors, const Warnings& warnings);
 
+// Whether the two above would write anything.
+bool has_lines_to_tell(const Warnings& warnings);
+
+// A line end alone, so that what follows starts on a line of its own.
+void write_line_end(TextOutput& errors);
+
 // The report of a stop on standard output: the number, where it was met,
 // and the point in start-up to which the query loop returns.
 void write_report(TextOutput& out, std::uint16_t number, std::uint32_t where,
