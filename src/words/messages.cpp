@@ -44,6 +44,8 @@ constexpr std::string_view kEndKeyCtrlD =
     "At a terminal, end the input with Ctrl-D at the start of a line.";
 constexpr std::string_view kEndKeyCtrlZ =
     "At a console, end the input with Ctrl-Z at the start of a line, then Enter.";
+constexpr std::string_view kInterrupt =
+    "Ctrl-C ends the run at once, after the counts of what was warned so far.";
 constexpr std::string_view kOperands[] = {
     "A file named as an argument is not read; give it as standard input instead",
     "(@). A note on standard error says so, and at @ the",
@@ -141,6 +143,7 @@ void compose_help() {
     help.line(line);
   }
   help.line(console ? kEndKeyCtrlZ : kEndKeyCtrlD);
+  help.line(kInterrupt);
   const std::string_view feeding[] = {
       platform::shell_pipes_files_with_type() ? "type FILE | cyclemax" : "cyclemax < FILE",
       console ? "a console" : "a terminal"};
