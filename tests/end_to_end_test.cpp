@@ -652,68 +652,129 @@ TEST(EndToEnd, LineBufferedPipeIsAnsweredLineByLine) {
   }
 }
 
-// A request to terminate while the program waits on a pipe, after
-// warnings, in each mode: the answers held go out, then the counts so far,
-// and the program ends by the signal. Not under Wine, which gives no
-// signal's status, nor under an emulator, whose wait cannot be seen.
-TEST(EndToEnd, TerminateTellsTheCountsThenEndsTheRun) {
+// The program started on a pipe whose write end stays open, `input` in it,
+// and sent `signal` once it waits for more; with `ignored`, it starts with
+// that signal ignored, as a job a shell puts in the background does, and
+// the input is closed after the signal.
+Outcome interrupt_waiting(const std::string& input, const std::vector<std::string>& arguments,
+                          int signal, bool nonblocking, bool ignored = false) {
+  prepare_test_process();
+  Outcome outcome;
+  int in[2];
+  int out[2];
+  int err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+    ADD_FAILURE() << "pipe";
+    return outcome;
+  }
+  if (nonblocking) {
+    ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
+  }
+  std::vector<std::string> command = program_command(arguments);
+  const std::vector<char*> argv = argument_vector(command);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd = 3; fd < 64; ++fd) {
+      ::close(fd);
+    }
+    if (ignored) {
+      ::signal(signal, SIG_IGN);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    exec_program(argv.data());
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  const long wait_call = nonblocking ? kPollCall : SYS_read;
+  EXPECT_TRUE(held_in_call(pid, wait_call, nonblocking ? -1 : 0, std::chrono::seconds(20)))
+      << "the program never waited for more";
+  ::kill(pid, signal);
+  if (ignored) {
+    // It reads on; the end of its input ends it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(in[1]);
+  }
+  const auto drain = [](int fd) {
+    std::string taken;
+    char chunk[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) {
+      taken.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return taken;
+  };
+  outcome.output = drain(out[0]);
+  outcome.errors = drain(err[0]);
+  if (!ignored) {
+    ::close(in[1]);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return outcome;
+}
+
+// A request to terminate, or an interrupt, while the program waits on a
+// pipe, in each mode: the answers held go out, then the first warnings not
+// yet told and the counts so far, and the program ends by the signal. Not
+// under Wine, which gives no signal's status, nor under an emulator, whose
+// wait cannot be seen.
+TEST(EndToEnd, InterruptTellsTheCountsThenEndsTheRun) {
   if (!program_runner().empty()) {
     GTEST_SKIP() << "the wait in the read cannot be seen under an emulator";
   }
-  prepare_test_process();
+  // Pairs a line, 256 bytes in all: a full refill that gathers. The last
+  // line is padded with spaces, which the line skip takes.
+  const auto padded = [](std::string pairs) {
+    return pairs + std::string(255 - pairs.size(), ' ') + "\n";
+  };
+  const std::string held_thrice = padded("1 100000\n1 100000\n1 100000");
+  const std::string answers = "1 -31072 1\r\n1 -31072 1\r\n1 -31072 1\r\n";
+  const std::string told =
+      warned::held("1:3", "100000", "-31072") +
+      warned::counted("2 more numbers were held in 16 bits, the last at line 3");
+  struct Case {
+    std::string name;
+    std::string input;
+    int signal;
+    bool nonblocking;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"after warnings told", held_thrice, SIGTERM, false, answers, told},
+      {"by Ctrl-C's signal", held_thrice, SIGINT, false, answers, told},
+      {"waiting in a poll", held_thrice, SIGTERM, true, answers, told},
+      // The statement the interrupt cut short has noted a warning it had not
+      // told: it is told now, and nothing of the pair is written.
+      {"inside a statement", "1 10\n" + std::string(243, ' ') + "1 100000", SIGTERM, false,
+       "1 10 20\r\n", warned::held("2:246", "100000", "-31072")},
+      {"without warnings", padded("1 10\n100 200"), SIGTERM, false, "1 10 20\r\n100 200 125\r\n",
+       ""},
+  };
   for (const std::vector<std::string>& mode : stream_modes()) {
-    int in[2];
-    int out[2];
-    int err[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    ASSERT_EQ(::pipe(err), 0);
-    std::vector<std::string> command = program_command(mode);
-    const std::vector<char*> argv = argument_vector(command);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      for (int fd = 3; fd < 64; ++fd) {
-        ::close(fd);
-      }
-      exec_program(argv.data());
+    for (const Case& c : cases) {
+      const Outcome run = interrupt_waiting(c.input, mode, c.signal, c.nonblocking);
+      const std::string shown = c.name + ", " + mode_name(mode);
+      EXPECT_EQ(run.output, c.output) << shown;
+      EXPECT_EQ(run.errors, c.errors) << shown;
+      EXPECT_EQ(run.signal, c.signal) << shown;
     }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    // A pair a line, 256 bytes in all: a full refill that gathers.
-    std::string input = "1 100000\n1 100000\n1 100000\n";
-    input += std::string(256 - input.size() - 1, ' ') + "\n";
-    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    // Waiting for more, the write end still open.
-    const bool waits = held_in_call(pid, SYS_read, 0, std::chrono::seconds(20));
-    ::kill(pid, SIGTERM);
-    const auto drain = [](int fd) {
-      std::string taken;
-      char chunk[4096];
-      ssize_t n = 0;
-      while ((n = ::read(fd, chunk, sizeof chunk)) > 0) {
-        taken.append(chunk, static_cast<std::size_t>(n));
-      }
-      ::close(fd);
-      return taken;
-    };
-    const std::string output = drain(out[0]);
-    const std::string errors = drain(err[0]);
-    ::close(in[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(waits) << mode_name(mode);
-    EXPECT_EQ(output, "1 -31072 1\r\n1 -31072 1\r\n1 -31072 1\r\n") << mode_name(mode);
-    EXPECT_EQ(errors,
-              warned::held("1:3", "100000", "-31072") +
-                  warned::counted("2 more numbers were held in 16 bits, the last at line 3"))
-        << mode_name(mode);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << mode_name(mode);
   }
+  // A signal the program was started with ignored stays ignored: the run
+  // goes on to the end of its input.
+  const Outcome ignored = interrupt_waiting(held_thrice, {}, SIGINT, false, true);
+  EXPECT_EQ(ignored.output, answers);
+  EXPECT_EQ(ignored.exit_status, 0);
+  EXPECT_EQ(ignored.errors, told);
 }
 
 // A named pipe whose writer has gone reads as ended, but a new writer can
@@ -840,6 +901,39 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
        {"cyclemax: unrecognized option '--bufferd'", "cyclemax: did you mean '--buffered'?",
         try_help}},
       {{"--bogus"}, Gives::refused, {"cyclemax: unrecognized option '--bogus'", try_help}},
+      // Within two edits of an option, letters in either case: a byte
+      // added, dropped or changed anywhere, two swapped; three are too many.
+      {{"--bufered"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--bufered'", "cyclemax: did you mean '--buffered'?",
+        try_help}},
+      {{"--buffferred"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--buffferred'", "cyclemax: did you mean '--buffered'?",
+        try_help}},
+      {{"--bfufered"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--bfufered'", "cyclemax: did you mean '--buffered'?",
+        try_help}},
+      {{"--elp"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--elp'", "cyclemax: did you mean '--help'?", try_help}},
+      {{"--Xhelp"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--Xhelp'", "cyclemax: did you mean '--help'?", try_help}},
+      {{"--helpme"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--helpme'", "cyclemax: did you mean '--help'?", try_help}},
+      {{"--LINE-BUFERED"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--LINE-BUFERED'",
+        "cyclemax: did you mean '--line-buffered'?", try_help}},
+      {{"--versoin"},
+       Gives::refused,
+       {"cyclemax: unrecognized option '--versoin'", "cyclemax: did you mean '--version'?",
+        try_help}},
+      {{"--hxlxpx"}, Gives::refused, {"cyclemax: unrecognized option '--hxlxpx'", try_help}},
+      {{"-xh"}, Gives::refused, {"cyclemax: invalid option -- 'x'", try_help}},
       {{"--verbose"}, Gives::refused, {"cyclemax: unrecognized option '--verbose'", try_help}},
       {{"--HELP"},
        Gives::refused,
@@ -1007,7 +1101,7 @@ std::string expected_help() {
         "A long option may be cut short while it stays unambiguous: --b, --l, --h, --v.",
         "",
         "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
-      "Ctrl-C ends the run at once, after the counts of what was warned so far.",
+        "Ctrl-C ends the run at once, after the counts of what was warned so far.",
         "A file named as an argument is not read; give it as standard input instead",
         "(type FILE | cyclemax). A note on standard error says so, and at a console the",
         "run then ends with status 2.",

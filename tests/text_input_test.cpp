@@ -288,9 +288,7 @@ Observed observe(const std::vector<fake::Read>& reads, bool console, bool pairs,
         in.skip_line();
         break;
       case 'p': {
-        std::int16_t first = -1;
-        std::int16_t second = -1;
-        in.read_pair(first, second);
+        const auto [first, second] = in.read_pair();
         seen.results.insert(seen.results.end(), {first, second});
         break;
       }

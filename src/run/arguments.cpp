@@ -16,25 +16,36 @@ struct LongOption {
   Option option;
 };
 
+// More than the longest name of an option.
+constexpr std::size_t kLongest = 32;
+
 constexpr LongOption kLongOptions[] = {
     {"buffered", Option::buffered},
     {"help", Option::help},
     {"line-buffered", Option::line_buffered},
     {"version", Option::version},
 };
-static_assert(std::ranges::all_of(kLongOptions,
-                                  [](const LongOption& known) { return known.name.size() < 32; }));
+static_assert(std::ranges::all_of(kLongOptions, [](const LongOption& known) {
+  return known.name.size() < kLongest;
+}));
+
+static_assert([] {
+  for (const LongOption& one : kLongOptions) {
+    for (const LongOption& other : kLongOptions) {
+      if (&one != &other && one.name[0] == other.name[0]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}());
 
 // The edits (a byte added, dropped or changed) from a name given to an
-// option's, letters taken in either case. An option's name is short; a
-// name given that is far longer is near none.
-constexpr std::size_t kLongest = 32;
+// option's, a capital taken for its small letter. The row of the count is
+// as long as the option's name, which is short.
 std::size_t edits_between(std::string_view from, std::string_view to) {
-  if (from.size() >= kLongest) {
-    return kLongest;
-  }
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const auto same = [](char given, char known) {
+    return given == known || given + ('a' - 'A') == known;
   };
   std::array<std::size_t, kLongest + 1> row{};
   for (std::size_t j = 0; j <= to.size(); ++j) {
@@ -45,7 +56,7 @@ std::size_t edits_between(std::string_view from, std::string_view to) {
     row[0] = i;
     for (std::size_t j = 1; j <= to.size(); ++j) {
       const std::size_t above = row[j];
-      const std::size_t changed = diagonal + (lower(from[i - 1]) == lower(to[j - 1]) ? 0 : 1);
+      const std::size_t changed = diagonal + (same(from[i - 1], to[j - 1]) ? 0 : 1);
       row[j] = std::min({changed, above + 1, row[j - 1] + 1});
       diagonal = above;
     }
@@ -96,13 +107,11 @@ class Reader {
     const std::size_t equals = name.find('=');
     const bool valued = equals != std::string_view::npos;
     name = name.substr(0, equals);
+    // No two names begin alike, so a start of one is of that one alone.
     const LongOption* found = nullptr;
     for (const LongOption& known : kLongOptions) {
       if (!name.empty() && known.name.starts_with(name)) {
         found = &known;
-        if (known.name == name) {
-          break;
-        }
       }
     }
     if (found == nullptr) {

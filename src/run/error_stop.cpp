@@ -20,6 +20,17 @@ void StandardStreams::tell_warnings() {
   input_.mark_warnings_told();
 }
 
+void StandardStreams::tell_warnings_at_the_end(bool on_a_line_of_its_own) {
+  // An earlier failure there, of a notice, must not silence this.
+  error_result_ = IoResult{};
+  // A terminal shows an interrupt's key where the cursor was.
+  if (on_a_line_of_its_own && words::has_lines_to_tell(input_.warnings()) &&
+      platform::is_character_device(platform::standard_error())) {
+    words::write_line_end(errors_);
+  }
+  tell_warnings();
+}
+
 void StandardStreams::tell_warning_counts() {
   words::write_warning_counts(errors_, input_.warnings());
 }
@@ -51,11 +62,9 @@ void StandardStreams::run_error(std::uint16_t number, Location location) {
   // status; a reader that has gone wants nothing more, as with any filter.
   const bool report_lost = result_.failed();
   if (!report_lost || !platform::reader_has_gone()) {
-    // An earlier failure there, of a notice, must not silence this.
-    error_result_ = IoResult{};
     // What the input noted before the stop comes first, and why the run
     // stopped last, where a person looks for it.
-    tell_warnings();
+    tell_warnings_at_the_end(false);
     if (report_lost) {
       words::write_report(errors_, number, where, kStartupReturnPoint);
     }
@@ -69,23 +78,12 @@ void StandardStreams::run_error(std::uint16_t number, Location location) {
 void StandardStreams::end_normally() {
   output_.hand_over_held();
   check_io(Location::end_test);
-  // An interrupt after the last read still ends the run as it would.
-  if (platform::interrupted()) [[unlikely]] {
-    platform::end_as_interrupted();
-  }
   platform::exit_process(0);
 }
 
 void StandardStreams::end_interrupted() {
   output_.hand_over_held();
-  // An earlier failure there, of a notice, must not silence this.
-  error_result_ = IoResult{};
-  // A terminal shows the interrupt's key where the cursor was.
-  if (words::has_lines_to_tell(input_.warnings()) &&
-      platform::is_character_device(platform::standard_error())) {
-    words::write_line_end(errors_);
-  }
-  tell_warnings();
+  tell_warnings_at_the_end(true);
   tell_warning_counts();
   platform::end_as_interrupted();
 }

@@ -8,9 +8,7 @@ namespace cyclemax {
 
 void StandardStreams::run_queries() {
   while (!input_.at_end()) {
-    std::int16_t first = 0;
-    std::int16_t second = 0;
-    input_.read_pair(first, second);
+    const auto [first, second] = input_.read_pair();
     // A failure stops the run here; the first warning of each kind shows
     // before the pair's answer. Both are rare: one test looks for either.
     if (input_.has_failure_or_untold_warnings()) [[unlikely]] {

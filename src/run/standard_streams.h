@@ -79,6 +79,9 @@ class StandardStreams {
   // Tells on standard error the first of each kind of warning the input
   // has noted and not yet told.
   void tell_warnings();
+  // The same where the run ends, whatever befell standard error before;
+  // after an interrupt, on a line of their own.
+  void tell_warnings_at_the_end(bool on_a_line_of_its_own);
   // The input is done with: tells how many more of each kind there were.
   void tell_warning_counts();
 

@@ -38,17 +38,21 @@ class TextInput {
   // bits, then the rest of the line. A range with a number written below 1
   // is noted; not for the 0 taken for a missing second number, nor for a
   // number 16 bits hold as one below 1, which their own warnings tell.
-  void read_pair(std::int16_t& first, std::int16_t& second) {
+  struct Pair {
+    std::int16_t first;
+    std::int16_t second;
+  };
+  Pair read_pair() {
     const std::int32_t first_read = read_integer();
     const std::int32_t second_read = read_integer();
     const bool second_missing = ran_out_;
     skip_line();
-    first = static_cast<std::int16_t>(first_read);
-    second = static_cast<std::int16_t>(second_read);
+    const Pair held{static_cast<std::int16_t>(first_read), static_cast<std::int16_t>(second_read)};
     if ((first_read < 1 || (second_read < 1 && !second_missing)) && !result_->failed())
         [[unlikely]] {
-      note_below_one(first, second);
+      note_below_one(held.first, held.second);
     }
+    return held;
   }
 
   [[nodiscard]] bool exhausted() const { return position_ >= end_; }
