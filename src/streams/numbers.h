@@ -102,13 +102,11 @@ constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::strin
   unsigned base = 10;
   if (at < token.size()) {
     const char prefix = token[at];
+    // Leading zeros need no passing over: they add nothing, and never
+    // reach the range.
     if (prefix == '$' || prefix == '&') {
       base = prefix == '$' ? 16 : 8;
       ++at;
-      // Leading zeros go, but never the last character: "$0" is zero.
-      while (at + 1 < token.size() && token[at] == '0') {
-        ++at;
-      }
     } else if (prefix == '%') {
       base = 2;
       ++at;
