@@ -657,7 +657,8 @@ TEST(EndToEnd, LineBufferedPipeIsAnsweredLineByLine) {
 // that signal ignored, as a job a shell puts in the background does, and
 // the input is closed after the signal.
 Outcome interrupt_waiting(const std::string& input, const std::vector<std::string>& arguments,
-                          int signal, bool nonblocking, bool ignored = false) {
+                          int signal, bool nonblocking, bool ignored = false,
+                          bool output_full = false) {
   prepare_test_process();
   Outcome outcome;
   int in[2];
@@ -669,6 +670,17 @@ Outcome interrupt_waiting(const std::string& input, const std::vector<std::strin
   }
   if (nonblocking) {
     ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
+  }
+  // With `output_full`, the program's first write waits for room.
+  std::size_t filler = 0;
+  if (output_full) {
+    ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) | O_NONBLOCK);
+    const std::string chunk(4096, '.');
+    ssize_t n = 0;
+    while ((n = ::write(out[1], chunk.data(), chunk.size())) > 0) {
+      filler += static_cast<std::size_t>(n);
+    }
+    ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) & ~O_NONBLOCK);
   }
   std::vector<std::string> command = program_command(arguments);
   const std::vector<char*> argv = argument_vector(command);
@@ -691,9 +703,10 @@ Outcome interrupt_waiting(const std::string& input, const std::vector<std::strin
   ::close(out[1]);
   ::close(err[1]);
   EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  const long wait_call = nonblocking ? kPollCall : SYS_read;
-  EXPECT_TRUE(held_in_call(pid, wait_call, nonblocking ? -1 : 0, std::chrono::seconds(20)))
-      << "the program never waited for more";
+  const long wait_call = output_full ? SYS_write : nonblocking ? kPollCall : SYS_read;
+  const int waiting_on = output_full ? 1 : nonblocking ? -1 : 0;
+  EXPECT_TRUE(held_in_call(pid, wait_call, waiting_on, std::chrono::seconds(20)))
+      << "the program never waited";
   ::kill(pid, signal);
   if (ignored) {
     // It reads on; the end of its input ends it.
@@ -710,7 +723,7 @@ Outcome interrupt_waiting(const std::string& input, const std::vector<std::strin
     ::close(fd);
     return taken;
   };
-  outcome.output = drain(out[0]);
+  outcome.output = drain(out[0]).substr(filler);
   outcome.errors = drain(err[0]);
   if (!ignored) {
     ::close(in[1]);
@@ -768,6 +781,18 @@ TEST(EndToEnd, InterruptTellsTheCountsThenEndsTheRun) {
       EXPECT_EQ(run.errors, c.errors) << shown;
       EXPECT_EQ(run.signal, c.signal) << shown;
     }
+  }
+  // Interrupted while a write waits for room: the write goes on once there
+  // is room, and the next read stops the run.
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    // Under --buffered alone the answers wait in the block, not in a write.
+    if (mode == std::vector<std::string>{"--buffered"}) {
+      continue;
+    }
+    const Outcome waited = interrupt_waiting(held_thrice, mode, SIGTERM, false, false, true);
+    EXPECT_EQ(waited.output, answers) << mode_name(mode);
+    EXPECT_EQ(waited.errors, told) << mode_name(mode);
+    EXPECT_EQ(waited.signal, SIGTERM) << mode_name(mode);
   }
   // A signal the program was started with ignored stays ignored: the run
   // goes on to the end of its input.

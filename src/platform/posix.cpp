@@ -103,8 +103,10 @@ void prepare_process() {
   noting.sa_handler = note_interrupt;
   noting.sa_flags = SA_RESETHAND;
   for (const int signal : {SIGINT, SIGTERM}) {
+    // Neither call can fail for these signals.
     struct sigaction before {};
-    if (::sigaction(signal, &noting, &before) == 0 && before.sa_handler == SIG_IGN) {
+    (void)::sigaction(signal, &noting, &before);
+    if (before.sa_handler == SIG_IGN) {
       (void)::sigaction(signal, &before, nullptr);
     }
   }
