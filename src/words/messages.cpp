@@ -449,11 +449,18 @@ void write_untold_warnings(TextOutput& errors, const Warnings& warnings) {
   }
 }
 
+namespace {
+
+// A kind met more than once gets a count line.
+bool is_counted(const Warnings& warnings, Warnings::Kind kind) { return warnings.count(kind) > 1; }
+
+}  // namespace
+
 void write_warning_counts(TextOutput& errors, const Warnings& warnings) {
   for (std::size_t at = 0; at < Warnings::kKinds; ++at) {
     const Warnings::Kind kind = kKindsInOrder[at];
     const std::uint64_t count = warnings.count(kind);
-    if (count > 1) {
+    if (is_counted(warnings, kind)) {
       errors.write_text("cyclemax: warning: ");
       write_count(errors, count - 1);
       errors.write_text(" more ");
@@ -467,7 +474,7 @@ void write_warning_counts(TextOutput& errors, const Warnings& warnings) {
 
 bool has_lines_to_tell(const Warnings& warnings) {
   return warnings.untold() != 0 || std::ranges::any_of(kKindsInOrder, [&](Warnings::Kind kind) {
-           return warnings.count(kind) > 1;
+           return is_counted(warnings, kind);
          });
 }
 
