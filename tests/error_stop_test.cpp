@@ -62,6 +62,22 @@ TEST(ErrorStop, ReportNamesTheNumberTheStatementAndTheReturnPoint) {
   EXPECT_EQ(run.errors, said("standard input:2:3: 'x' is not a number"));
 }
 
+// What a refill asks for in each mode: 256 bytes, or 64 KiB under
+// --buffered, as the manual gives them.
+TEST(ErrorStop, EachModeAsksForItsRefillSize) {
+  const std::pair<StreamModes, std::uint32_t> modes[] = {
+      {{}, 256},
+      {{.buffered = true}, 65536},
+      {{.line_buffered = true}, 256},
+      {{.buffered = true, .line_buffered = true}, 65536},
+  };
+  for (const auto& [mode, size] : modes) {
+    run_loop({{"1 10\n"}}, {}, false, mode);
+    ASSERT_FALSE(fake::read_requests().empty());
+    EXPECT_EQ(fake::read_requests().front(), size) << mode.buffered << mode.line_buffered;
+  }
+}
+
 TEST(ErrorStop, NormalEndReturnsWithoutAStop) {
   EXPECT_EQ(run_loop("1 10\n").status, -1);
   EXPECT_EQ(run_loop("").status, -1);
