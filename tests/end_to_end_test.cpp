@@ -1032,6 +1032,13 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
        Gives::run,
        {"cyclemax: 'Data_2~.txt' is not read: pairs come from standard input (" +
         feeding(under_wine() ? "\"Data_2~.txt\"" : "'Data_2~.txt'") + ")"}},
+      {{"aZ09z.A"},
+       Gives::run,
+       {"cyclemax: 'aZ09z.A' is not read: pairs come from standard input (" + feeding("aZ09z.A") +
+        ")"}},
+      {{"unit\x1Fsep"},
+       Gives::run,
+       {"cyclemax: 'unit\\x1Fsep' is not read: pairs come from standard input"}},
       {{"del\x7F.txt"},
        Gives::run,
        {"cyclemax: 'del\\x7F.txt' is not read: pairs come from standard input"}},
