@@ -72,7 +72,9 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
        "eiile",
        {0, 1, 2, 1},
        0},
-      {"bad token", {{"1 x\n"}}, false, "ii", {1, 0}, kInvalidNumber},
+      // After a failure every operation does nothing: the end test says the
+      // input has ended.
+      {"bad token", {{"1 x\n"}}, false, "iie", {1, 0, 1}, kInvalidNumber},
       // 0x1A ends the input only as the next byte of an end test; elsewhere
       // it is a token byte like NUL, and neither is whitespace.
       {"mark after the second number",
