@@ -197,8 +197,13 @@ void write_count(TextOutput& out, std::uint64_t count) {
       std::string_view(room, static_cast<std::size_t>(put_magnitude<64>(room, count) - room)));
 }
 
-void write_place(TextOutput& out, std::uint64_t line, std::uint64_t column) {
-  out.write_text("cyclemax: standard input:");
+// "cyclemax: NAME:LINE[:COLUMN]: ", NAME standard input's. A warning
+// names it shorter than a stop does, so that a warning fits 80 columns at
+// lines and columns below 10000 with a quoted text of up to 20 characters.
+void write_place(TextOutput& out, std::string_view name, std::uint64_t line, std::uint64_t column) {
+  out.write_text("cyclemax: ");
+  out.write_text(name);
+  out.write_char(':');
   write_count(out, line);
   if (column > 0) {
     out.write_char(':');
@@ -207,26 +212,17 @@ void write_place(TextOutput& out, std::uint64_t line, std::uint64_t column) {
   out.write_text(": ");
 }
 
+constexpr std::string_view kInput = "standard input";
+constexpr std::string_view kInputInWarnings = "stdin";
+
 void end_line(TextOutput& out) {
   out.write_text(platform::user_line_end());
   out.end_write();
 }
 
-// A warning's place, shorter than a stop's, so that a warning fits 80
-// columns at lines and columns below 10000 with a quoted text of up to 20
-// characters.
-void write_warning_place(TextOutput& out, std::uint64_t line, std::uint64_t column) {
-  out.write_text("cyclemax: stdin:");
-  write_count(out, line);
-  if (column > 0) {
-    out.write_char(':');
-    write_count(out, column);
-  }
-  out.write_text(": warning: ");
-}
-
 void write_warning(TextOutput& out, Warnings::Kind kind, const Warnings::First& first) {
-  write_warning_place(out, first.line(), first.column());
+  write_place(out, kInputInWarnings, first.line(), first.column());
+  out.write_text("warning: ");
   switch (kind) {
     case Warnings::Kind::split_token:
       out.write_text("a token over 255 characters is split in two");
@@ -395,7 +391,7 @@ void write_diagnostic(TextOutput& errors, const FailureNote& note) {
     case Kind::out_of_range:
     case Kind::utf8_mark:
     case Kind::utf16_mark:
-      write_place(errors, note.line(), note.column());
+      write_place(errors, kInput, note.line(), note.column());
       if (note.kind() == Kind::utf8_mark) {
         errors.write_text(
             "the input begins with a UTF-8 byte-order mark; save it without one (as plain UTF-8 "
@@ -419,11 +415,11 @@ void write_diagnostic(TextOutput& errors, const FailureNote& note) {
       }
       break;
     case Kind::input_ended:
-      write_place(errors, note.line(), 0);
+      write_place(errors, kInput, note.line(), 0);
       errors.write_text("the input ends where a number should follow");
       break;
     case Kind::blank_line_ended:
-      write_place(errors, note.line(), 0);
+      write_place(errors, kInput, note.line(), 0);
       errors.write_text("the input ends with a blank line, where a pair should begin");
       break;
     case Kind::read_failed:
