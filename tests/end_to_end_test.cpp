@@ -693,7 +693,7 @@ Outcome interrupt_waiting(const std::string& input, const std::vector<std::strin
       ::close(fd);
     }
     if (ignored) {
-      ::signal(signal, SIG_IGN);
+      (void)::signal(signal, SIG_IGN);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -746,7 +746,7 @@ TEST(EndToEnd, InterruptTellsTheCountsThenEndsTheRun) {
   }
   // Pairs a line, 256 bytes in all: a full refill that gathers. The last
   // line is padded with spaces, which the line skip takes.
-  const auto padded = [](std::string pairs) {
+  const auto padded = [](const std::string& pairs) {
     return pairs + std::string(255 - pairs.size(), ' ') + "\n";
   };
   const std::string held_thrice = padded("1 100000\n1 100000\n1 100000");
