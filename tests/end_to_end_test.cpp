@@ -918,58 +918,36 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
     std::vector<std::string> errors;
   };
   const std::string try_help = "Try 'cyclemax --help' for more information.";
+  // An unrecognized option's lines, with the option it is near, if any.
+  const auto unknown = [&](const std::string& given, const std::string& near) {
+    std::vector<std::string> lines = {"cyclemax: unrecognized option '" + given + "'"};
+    if (!near.empty()) {
+      lines.push_back("cyclemax: did you mean '" + near + "'?");
+    }
+    lines.push_back(try_help);
+    return lines;
+  };
   std::vector<Case> cases = {
       // Refused, before anything is read, with a hint where an option is
       // within two edits; a refusal wins over the help beside it.
-      {{"--bufferd"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--bufferd'", "cyclemax: did you mean '--buffered'?",
-        try_help}},
-      {{"--bogus"}, Gives::refused, {"cyclemax: unrecognized option '--bogus'", try_help}},
+      {{"--bufferd"}, Gives::refused, unknown("--bufferd", "--buffered")},
+      {{"--bogus"}, Gives::refused, unknown("--bogus", "")},
       // Within two edits of an option, letters in either case: a byte
       // added, dropped or changed anywhere, two swapped; three are too many.
-      {{"--bufered"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--bufered'", "cyclemax: did you mean '--buffered'?",
-        try_help}},
-      {{"--buffferred"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--buffferred'", "cyclemax: did you mean '--buffered'?",
-        try_help}},
-      {{"--bfufered"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--bfufered'", "cyclemax: did you mean '--buffered'?",
-        try_help}},
-      {{"--elp"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--elp'", "cyclemax: did you mean '--help'?", try_help}},
-      {{"--Xhelp"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--Xhelp'", "cyclemax: did you mean '--help'?", try_help}},
-      {{"--helpme"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--helpme'", "cyclemax: did you mean '--help'?", try_help}},
-      {{"--LINE-BUFERED"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--LINE-BUFERED'",
-        "cyclemax: did you mean '--line-buffered'?", try_help}},
-      {{"--versoin"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--versoin'", "cyclemax: did you mean '--version'?",
-        try_help}},
-      {{"--lin-bufered"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--lin-bufered'",
-        "cyclemax: did you mean '--line-buffered'?", try_help}},
-      {{"--hxlxpx"}, Gives::refused, {"cyclemax: unrecognized option '--hxlxpx'", try_help}},
+      {{"--bufered"}, Gives::refused, unknown("--bufered", "--buffered")},
+      {{"--buffferred"}, Gives::refused, unknown("--buffferred", "--buffered")},
+      {{"--bfufered"}, Gives::refused, unknown("--bfufered", "--buffered")},
+      {{"--elp"}, Gives::refused, unknown("--elp", "--help")},
+      {{"--Xhelp"}, Gives::refused, unknown("--Xhelp", "--help")},
+      {{"--helpme"}, Gives::refused, unknown("--helpme", "--help")},
+      {{"--LINE-BUFERED"}, Gives::refused, unknown("--LINE-BUFERED", "--line-buffered")},
+      {{"--versoin"}, Gives::refused, unknown("--versoin", "--version")},
+      {{"--lin-bufered"}, Gives::refused, unknown("--lin-bufered", "--line-buffered")},
+      {{"--hxlxpx"}, Gives::refused, unknown("--hxlxpx", "")},
       {{"-xh"}, Gives::refused, {"cyclemax: invalid option -- 'x'", try_help}},
-      {{"--verbose"}, Gives::refused, {"cyclemax: unrecognized option '--verbose'", try_help}},
-      {{"--HELP"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--HELP'", "cyclemax: did you mean '--help'?", try_help}},
-      {{"---help"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '---help'", "cyclemax: did you mean '--help'?", try_help}},
+      {{"--verbose"}, Gives::refused, unknown("--verbose", "")},
+      {{"--HELP"}, Gives::refused, unknown("--HELP", "--help")},
+      {{"---help"}, Gives::refused, unknown("---help", "--help")},
       {{"--line-buffer"}, Gives::run, {}},
       {{"-V"}, Gives::refused, {"cyclemax: invalid option -- 'V'", try_help}},
       {{"-hx"}, Gives::refused, {"cyclemax: invalid option -- 'x'", try_help}},
@@ -982,9 +960,7 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
       {{"--help=all"},
        Gives::refused,
        {"cyclemax: option '--help' doesn't allow an argument", try_help}},
-      {{"--help", "--bogus"},
-       Gives::refused,
-       {"cyclemax: unrecognized option '--bogus'", try_help}},
+      {{"--help", "--bogus"}, Gives::refused, unknown("--bogus", "")},
       {{"x", "-q", "--y"}, Gives::refused, {"cyclemax: invalid option -- 'q'", try_help}},
       // The help and the version wherever they stand, the first of them
       // winning; -h is --help.
@@ -1047,7 +1023,7 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
        Gives::run,
        {"cyclemax: 'del\\x7F.txt' is not read: pairs come from standard input"}},
       {{""}, Gives::run, {"cyclemax: '' is not read: pairs come from standard input"}},
-      {{"--=x"}, Gives::refused, {"cyclemax: unrecognized option '--=x'", try_help}},
+      {{"--=x"}, Gives::refused, unknown("--=x", "")},
       {{"--" + std::string(40, 'b')},
        Gives::refused,
        {"cyclemax: unrecognized option '--" + std::string(40, 'b') + "'", try_help}},
