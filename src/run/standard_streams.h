@@ -61,7 +61,7 @@ class StandardStreams {
 
   // Answers every pair on the input, one line each; returns when the input
   // ends and stops the process on any failure.
-  void run_queries();
+  [[gnu::hot, gnu::noinline]] void run_queries();
 
   // Stops the run if the statement just finished left a failure.
   void check_io(Location location);

@@ -143,28 +143,34 @@ constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::strin
 
 namespace decimal {
 
-// 0 to 9999 as sixteen bytes each: the digits without leading zeros, padded
-// to four; the four digits; the count of digits without leading zeros, then
-// unused. A number below 10000 is then one look-up, one copy and one add,
-// and each further four digits a division by 10000 and a copy.
-inline constexpr std::size_t kEntry = 16;
-inline constexpr std::size_t kGroupAt = 4;
-inline constexpr std::size_t kCountAt = 8;
-inline constexpr auto kDigitQuads = [] {
-  std::array<char, kEntry * 10000> quads{};
-  for (std::size_t n = 0; n < 10000; ++n) {
-    char* const entry = &quads[kEntry * n];
+// 0 to 9999 twice over, so that a number below 10000 is one look-up, one
+// copy and one add, and each further four digits a division by 10000 and a
+// copy. A leading group is eight bytes: its digits without leading zeros,
+// padded to four, then their count, so that one load holds both.
+struct LeadGroup {
+  char digits[4];
+  std::uint32_t count;
+};
+inline constexpr auto kLeadGroups = [] {
+  std::array<LeadGroup, 10000> groups{};
+  for (std::size_t n = 0; n < groups.size(); ++n) {
     const std::size_t count = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
-    entry[kGroupAt + 0] = static_cast<char>('0' + n / 1000);
-    entry[kGroupAt + 1] = static_cast<char>('0' + n / 100 % 10);
-    entry[kGroupAt + 2] = static_cast<char>('0' + n / 10 % 10);
-    entry[kGroupAt + 3] = static_cast<char>('0' + n % 10);
-    for (std::size_t i = 0; i < count; ++i) {
-      entry[i] = entry[kGroupAt + 4 - count + i];
+    std::size_t rest = n;
+    for (std::size_t i = count; i-- > 0; rest /= 10) {
+      groups[n].digits[i] = static_cast<char>('0' + rest % 10);
     }
-    entry[kCountAt] = static_cast<char>(count);
+    groups[n].count = static_cast<std::uint32_t>(count);
   }
-  return quads;
+  return groups;
+}();
+// A group after the leading one: all four digits.
+inline constexpr auto kFullGroups = [] {
+  std::array<std::array<char, 4>, 10000> groups{};
+  for (std::size_t n = 0; n < groups.size(); ++n) {
+    groups[n] = {static_cast<char>('0' + n / 1000), static_cast<char>('0' + n / 100 % 10),
+                 static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+  }
+  return groups;
 }();
 
 // Bytes a formatter may write past the end of its text: each group of
@@ -177,27 +183,25 @@ inline constexpr unsigned kScratch = 3;
 // may write up to decimal::kScratch bytes beyond. Every decimal number the
 // program writes goes through here.
 template <unsigned Bits>
-char* put_magnitude(char* at, typename Width<Bits>::Unsigned magnitude) {
-  using Unsigned = typename Width<Bits>::Unsigned;
+char* put_magnitude(char* at, typename Width<Bits>::Unsigned value) {
+  // Divided in 32 bits at least, which every target multiplies out.
+  using Unsigned = std::conditional_t<Bits <= 32, std::uint32_t, std::uint64_t>;
+  Unsigned magnitude = value;
   // The groups of four digits below the leading one, last first.
   constexpr unsigned kGroups = (Width<Bits>::kUnsignedDigits - 1) / 4;
   std::uint32_t groups[kGroups];
   unsigned count = 0;
   while (count < kGroups && magnitude >= 10000) {
-    const auto rest = static_cast<Unsigned>(magnitude / 10000);
+    const Unsigned rest = magnitude / 10000;
     groups[count++] = static_cast<std::uint32_t>(magnitude - rest * 10000);
     magnitude = rest;
   }
   // The leading group, without leading zeros.
-  const char* const lead =
-      &decimal::kDigitQuads[decimal::kEntry * static_cast<std::size_t>(magnitude)];
-  __builtin_memcpy(at, lead, 4);
-  at += static_cast<unsigned char>(lead[decimal::kCountAt]);
+  const decimal::LeadGroup& lead = decimal::kLeadGroups[static_cast<std::size_t>(magnitude)];
+  __builtin_memcpy(at, lead.digits, 4);
+  at += lead.count;
   while (count > 0) {
-    __builtin_memcpy(
-        at,
-        &decimal::kDigitQuads[decimal::kEntry * std::size_t{groups[--count]} + decimal::kGroupAt],
-        4);
+    __builtin_memcpy(at, decimal::kFullGroups[groups[--count]].data(), 4);
     at += 4;
   }
   return at;

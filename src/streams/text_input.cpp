@@ -104,6 +104,9 @@ void TextInput::refill() {
 }
 
 std::int32_t TextInput::scan_other_token(std::uint32_t from) {
+  if (result_->failed()) {
+    return 0;
+  }
   const char* const end = buffer_ + end_;
   const char* first = buffer_ + from;
   // The usual scan takes spaces and tabs, and stops at a line end, or at
@@ -112,29 +115,34 @@ std::int32_t TextInput::scan_other_token(std::uint32_t from) {
   while (first < end && is_whitespace(*first)) {
     ++first;
   }
-  const char* at = first;
+  const char* last = first;
   // Cut at its longest: what follows begins the next token.
   const char* const longest = first + std::min<std::ptrdiff_t>(kMaxTokenLength, end - first);
-  while (at < longest && !is_whitespace(*at)) {
-    ++at;
+  while (last < longest && !is_whitespace(*last)) {
+    ++last;
   }
   // Whether the token, or the whitespace before none, goes on past the
   // end, only a refill tells.
-  if (at == end) {
-    return read_token_across_refill();
+  if (last == end) {
+    const std::int32_t value = read_token_across_refill();
+    if (result_->failed()) {
+      position_ = end_;
+    }
+    return value;
   }
   const auto start = static_cast<std::uint32_t>(first - buffer_);
   if (line_ends) {
     lines_.take_whitespace(buffer_, position_, start);
   }
-  position_ = static_cast<std::uint32_t>(at - buffer_);
-  const std::string_view token(first, static_cast<std::size_t>(at - first));
+  position_ = static_cast<std::uint32_t>(last - buffer_);
+  const std::string_view token(first, static_cast<std::size_t>(last - first));
   const std::optional<std::int32_t> converted = convert_integer<32>(token);
   if (!converted) {
     record_bad_token(token);
+    position_ = end_;
     return 0;
   }
-  note_token(token, *converted, token.size() == kMaxTokenLength && !is_whitespace(*at),
+  note_token(token, *converted, token.size() == kMaxTokenLength && !is_whitespace(*last),
              lines_.line(), lines_.column(start));
   return *converted;
 }
@@ -194,8 +202,8 @@ std::int32_t TextInput::read_token_across_refill() {
   return *value;
 }
 
-void TextInput::note_held(std::uint32_t first, std::int32_t value) {
-  note_token(std::string_view(buffer_ + first, position_ - first), value, false, lines_.line(),
+void TextInput::note_held(std::uint32_t first, std::uint32_t end, std::int32_t value) {
+  note_token(std::string_view(buffer_ + first, end - first), value, false, lines_.line(),
              lines_.column(first));
 }
 
@@ -252,7 +260,7 @@ void TextInput::DroppedText::take(char byte, const LineCount& lines, std::uint32
   }
 }
 
-void TextInput::skip_line() {
+void TextInput::skip_rest_of_line() {
   // The statement ends here: a number it took from whitespace alone is
   // told as missing, unless the statement failed.
   if (ran_out_) [[unlikely]] {
@@ -262,6 +270,15 @@ void TextInput::skip_line() {
     }
   }
   if (result_->failed()) {
+    return;
+  }
+  // Spaces and tabs, then a line end, all in the buffer: the usual line
+  // that goes on past the pair drops nothing.
+  std::uint32_t at = position_;
+  while (kind_of(buffer_[at]) == kSpacing) {
+    ++at;
+  }
+  if (take_line_end_at(at)) {
     return;
   }
   if (exhausted()) {

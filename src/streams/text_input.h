@@ -29,9 +29,18 @@ class TextInput {
     if (result_->failed()) {
       return 0;
     }
-    return scan_token_in_buffer();
+    std::uint32_t at = position_;
+    const std::int32_t value = scan_token_in_buffer(at);
+    position_ = at;
+    return value;
   }
-  void skip_line();
+  // The usual line ends just after the pair, and is taken here; any other
+  // goes the long way.
+  void skip_line() {
+    if (!take_line_end_at(position_)) [[unlikely]] {
+      skip_rest_of_line();
+    }
+  }
   bool at_end();
 
   // The read statement of the query loop: two numbers, each held in 16
@@ -43,8 +52,15 @@ class TextInput {
     std::int16_t second;
   };
   Pair read_pair() {
-    const std::int32_t first_read = read_integer();
-    const std::int32_t second_read = read_integer();
+    std::int32_t first_read = 0;
+    std::int32_t second_read = 0;
+    if (!result_->failed()) [[likely]] {
+      // One cursor for both, kept out of memory between them.
+      std::uint32_t at = position_;
+      first_read = scan_token_in_buffer(at);
+      second_read = scan_token_in_buffer(at);
+      position_ = at;
+    }
     const bool second_missing = ran_out_;
     skip_line();
     const Pair held{static_cast<std::int16_t>(first_read), static_cast<std::int16_t>(second_read)};
@@ -54,10 +70,6 @@ class TextInput {
     }
     return held;
   }
-
-  [[nodiscard]] bool exhausted() const { return position_ >= end_; }
-  // The bytes taken so far, of all the input read.
-  [[nodiscard]] std::uint32_t position() const { return position_; }
 
   [[nodiscard]] const Warnings& warnings() const { return warnings_; }
   void mark_warnings_told() { warnings_.mark_told(); }
@@ -88,53 +100,76 @@ class TextInput {
     void take(char byte, const LineCount& lines, std::uint32_t index);
   };
 
-  // The token and the whitespace before it, where both lie in the buffer
-  // before its end, taken in one pass. The usual token, a sign and up to
-  // nine decimal digits after spaces or tabs, is converted as it is
-  // scanned: no such token passes the range. Any other is scanned to its
-  // end and given to the rule.
-  std::int32_t scan_token_in_buffer() {
-    // An index, not a pointer: the end of the scan is then the new position.
-    std::size_t at = position_;
-    std::uint32_t kind = kind_of(buffer_[at]);
+  [[nodiscard]] bool exhausted() const { return position_ >= end_; }
+
+  // The token and the whitespace before it from buffer_[at], where both lie
+  // in the buffer before its end, taken in one pass; `at` is left past the
+  // token. The usual token, a sign and up to nine decimal digits after
+  // spaces or tabs, is converted as it is scanned: no such token passes the
+  // range. Any other is scanned to its end and given to the rule.
+  std::int32_t scan_token_in_buffer(std::uint32_t& at) {
+    // Bytes are counted from where the scan starts, so that each digit's
+    // place is that count and a fixed step.
+    const char* const start = buffer_ + at;
+    std::size_t taken = 0;
+    std::uint32_t kind = kind_of(start[0]);
     while (kind == kSpacing) {
-      kind = kind_of(buffer_[++at]);
+      kind = kind_of(start[++taken]);
     }
-    const auto first = static_cast<std::uint32_t>(at);
+    const auto first = static_cast<std::uint32_t>(at + taken);
     // All ones after a minus: the sum is negated as (sum ^ flip) - flip.
     std::uint32_t flip = 0;
-    if (kind > 9) [[unlikely]] {
+    if (kind > 9) {
       // Line ends are noted as they are taken, which the rest of the scan
-      // does.
-      if (kind < kMinus) {
-        return scan_other_token(first);
+      // does; so is a sign without a digit.
+      if (kind < kMinus || kind_of(start[taken + 1]) > 9) {
+        return take_other_token(at, first);
       }
       flip = kind == kMinus ? ~0U : 0U;
-      kind = kind_of(buffer_[++at]);
+      kind = kind_of(start[++taken]);
     }
-    // Past the first digit, so that a sign without digits fails the same
-    // test as too many digits.
-    const std::size_t past_first = at + 1;
-    std::uint32_t sum = 0;
-    for (; kind <= 9; kind = kind_of(buffer_[++at])) {
+    // The first digit is there. A digit past the last that cannot
+    // overflow fails the test after the scan as any byte but whitespace
+    // does; laid out straight, each digit is a look-up, a test and a step
+    // of the sum.
+    std::uint32_t sum = kind;
+    std::size_t length = kUsualDigits;
+#pragma GCC unroll 16
+    for (std::size_t index = 1; index <= kUsualDigits; ++index) {
+      kind = kind_of(start[taken + index]);
+      if (kind > 9) {
+        length = index;
+        break;
+      }
       sum = sum * 10 + kind;
     }
-    if (!ends_token(kind) || at - past_first >= kUsualDigits) [[unlikely]] {
-      return scan_other_token(first);
+    if (!ends_token(kind)) [[unlikely]] {
+      return take_other_token(at, first);
     }
-    position_ = static_cast<std::uint32_t>(at);
+    at += static_cast<std::uint32_t>(taken + length);
     const auto value = static_cast<std::int32_t>((sum ^ flip) - flip);
     // Beyond what 16 bits hold but for -32768, which the note lets pass.
     if (sum > 32767U) [[unlikely]] {
-      note_held(first, value);
+      note_held(first, at, value);
     }
     return value;
   }
   static constexpr std::uint32_t kUsualDigits = Width<32>::kUncheckedDigits;
-  // The rest of the scan for any other token, or any after a line end,
-  // from buffer_[from] on. Where the token, or the whitespace before none,
-  // reaches the end, nothing is taken and a refill may go on with either:
-  // the token is read across it.
+  // Any other token, or any after a line end, from buffer_[from] on, with
+  // the whitespace before it from buffer_[at]. Out of line: the usual token
+  // never comes here.
+  std::int32_t take_other_token(std::uint32_t& at, std::uint32_t from) {
+    position_ = at;
+    const std::int32_t value = scan_other_token(from);
+    at = position_;
+    return value;
+  }
+  // The rest of the scan for such a token, from buffer_[from] on, with
+  // `position_` before the whitespace. Where the token, or the whitespace
+  // before none, reaches the end, nothing is taken and a refill may go on
+  // with either: the token is read across it. A failure, here or before,
+  // leaves `position_` on the stop, where the next scan comes back here and
+  // takes nothing.
   [[gnu::noinline]] std::int32_t scan_other_token(std::uint32_t from);
   // A token that may cross a refill, or none at all: a byte at a time,
   // refilling wherever the buffer ends.
@@ -143,15 +178,30 @@ class TextInput {
   // With `position_` just past the token.
   void record_bad_token(std::string_view token) const;
   void record_input_ended() const;
-  // A token converted to `value`, which 16 bits may hold as another,
-  // begins at buffer_[first] and ends at `position_`.
-  [[gnu::cold]] void note_held(std::uint32_t first, std::int32_t value);
+  // A token converted to `value`, which 16 bits may hold as another, lies
+  // from buffer_[first] to before buffer_[end].
+  [[gnu::cold]] void note_held(std::uint32_t first, std::uint32_t end, std::int32_t value);
   // What a token taken whole says beside its value: cut at its longest
   // (`cut`), or held in 16 bits as another. It begins at that line and
   // column.
   void note_token(std::string_view token, std::int32_t value, bool cut, std::uint64_t line,
                   std::uint64_t column);
   [[gnu::cold]] void note_below_one(std::int16_t first, std::int16_t second);
+  // skip_line for any line but one that ends just after the pair.
+  [[gnu::noinline]] void skip_rest_of_line();
+  // Takes the line end, LF or CR LF, that begins at buffer_[at] and lies
+  // whole in the buffer; false, with nothing taken, where there is none.
+  // The stop after the buffer is neither, so no test of its end is needed;
+  // a number missing or a failure leaves the scan on the stop.
+  bool take_line_end_at(std::uint32_t at) {
+    const char byte = buffer_[at];
+    if (byte != '\n' && (byte != '\r' || buffer_[at + 1] != '\n')) {
+      return false;
+    }
+    position_ = at + (byte == '\r' ? 2 : 1);
+    lines_.take_new_line_end(position_ - 1);
+    return true;
+  }
 
   platform::Handle handle_{};
   IoResult* result_ = nullptr;
