@@ -112,27 +112,4 @@ static_assert(kCycleTable.lengths[26623] == 308);
 static_assert(*std::max_element(kCycleTable.lengths.begin(), kCycleTable.lengths.end()) == 308);
 static_assert(kCycleTable.between[0][CycleTable::kBlocks - 1] == 308);
 
-std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) const {
-  if (high < 1) {
-    return 1;
-  }
-  // Unsigned from here on, as every index is positive.
-  const auto from = static_cast<std::uint32_t>(low < 1 ? 1 : low);
-  const auto to = static_cast<std::uint32_t>(high);
-  const std::uint32_t width = to - from;
-  if (width < (2U << kWindowLevels) - 1) {
-    if (width == 0) {
-      return lengths[from];
-    }
-    // The widest windows that fit, one from each end.
-    const auto level = static_cast<std::uint32_t>(std::bit_width(width + 1) - 1);
-    const Numbers& window = windows[level - 1];
-    return std::max(window[from], window[to + 1 - (1U << level)]);
-  }
-  const std::uint32_t first_block = from / kBlockSize;
-  const std::uint32_t last_block = to / kBlockSize;
-  // A whole block, the one range here within a block, has nothing between.
-  return std::max({down_from[from], up_to[to], between[first_block][last_block]});
-}
-
 }  // namespace cyclemax

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace cyclemax {
@@ -40,11 +42,35 @@ struct CycleTable {
   static_assert((2 << kWindowLevels) - 1 >= kBlockSize - 1);
 
   // The largest cycle length of any number from low to high, both included,
-  // low <= high; 1 when none of them is positive.
+  // low <= high; 1 when none of them is positive. In line: a pair's answer
+  // is a few look-ups.
   [[nodiscard]] std::int16_t largest_cycle_length(std::int16_t low, std::int16_t high) const;
 };
 
 // The one table of the program.
 extern const CycleTable kCycleTable;
+
+inline std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) const {
+  if (high < 1) {
+    return 1;
+  }
+  // Unsigned from here on, as every index is positive.
+  const auto from = static_cast<std::uint32_t>(low < 1 ? 1 : low);
+  const auto to = static_cast<std::uint32_t>(high);
+  const std::uint32_t width = to - from;
+  if (width < (2U << kWindowLevels) - 1) {
+    if (width == 0) {
+      return lengths[from];
+    }
+    // The widest windows that fit, one from each end.
+    const auto level = static_cast<std::uint32_t>(std::bit_width(width + 1) - 1);
+    const Numbers& window = windows[level - 1];
+    return std::max(window[from], window[to + 1 - (1U << level)]);
+  }
+  const std::uint32_t first_block = from / kBlockSize;
+  const std::uint32_t last_block = to / kBlockSize;
+  // A whole block, the one range here within a block, has nothing between.
+  return std::max({down_from[from], up_to[to], between[first_block][last_block]});
+}
 
 }  // namespace cyclemax

@@ -84,6 +84,9 @@ class StandardStreams {
   void tell_warnings_at_the_end(bool on_a_line_of_its_own);
   // The input is done with: tells how many more of each kind there were.
   void tell_warning_counts();
+  // The query loop, for answers handed on as `kHanding` says.
+  template <TextOutput::Handing kHanding>
+  void answer_pairs();
 
   FailureNote note_;
   IoResult result_{note_};

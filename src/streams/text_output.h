@@ -23,6 +23,12 @@ using AnswerBlock = std::array<char, kAnswerBlockSize + kStatementRoom>;
 // it writes whenever kAnswerBlockSize bytes are there, and at the end.
 class TextOutput {
  public:
+  // How the statements go: each as it ends, from the output's own buffer
+  // with no other output before it; or gathered in a block. Fixed when the
+  // output is bound. A caller that knows which, as the query loop does,
+  // names it, and its statements then end without asking; `asked` asks.
+  enum class Handing : std::uint8_t { asked, alone, in_blocks };
+
   TextOutput() = default;
   // The buffer's place is part of the output.
   TextOutput(const TextOutput&) = delete;
@@ -53,7 +59,7 @@ class TextOutput {
     (write_item(items), ...);
   }
   // write(items...), then write_line_end().
-  template <typename... Items>
+  template <Handing kHanding = Handing::asked, typename... Items>
   void write_line(Items... items) {
     if (!result_->failed() &&
         position_ + (longest(items) + ... + (2 + decimal::kScratch)) <= capacity_) {
@@ -62,7 +68,7 @@ class TextOutput {
       ((at = put(at, items)), ...);
       at = put(put(at, '\r'), '\n');
       position_ = static_cast<std::uint32_t>(at - bytes);
-      end_statement(true);
+      end_statement<kHanding>(true);
       return;
     }
     (write_item(items), ...);
@@ -76,9 +82,16 @@ class TextOutput {
   void write_text(std::string_view text) { append(text, 1); }
   void write_line_end();
   // Ends a statement whether or not a failure stands.
-  void end_write() { end_statement(false); }
+  template <Handing kHanding = Handing::asked>
+  void end_write() {
+    end_statement<kHanding>(false);
+  }
   // A whole text in one write, asked for before anything else is written.
   void write_whole(std::string_view text);
+
+  [[nodiscard]] Handing handing() const {
+    return writes_alone_ ? Handing::alone : block_ != nullptr ? Handing::in_blocks : Handing::asked;
+  }
 
   // Whatever is held goes now: a block that is not full too.
   void hand_over_held();
@@ -91,20 +104,26 @@ class TextOutput {
  private:
   static constexpr std::uint32_t longest(char /*byte*/) { return 1; }
   static constexpr std::uint32_t longest(std::int16_t /*value*/) { return Width<16>::kLongestText; }
+  static constexpr std::uint32_t longest(std::uint16_t /*value*/) {
+    return Width<16>::kUnsignedDigits;
+  }
   static constexpr std::uint32_t longest(std::int32_t /*value*/) { return Width<32>::kLongestText; }
   static char* put(char* at, char byte) {
     *at = byte;
     return at + 1;
   }
   static char* put(char* at, std::int16_t value) { return put_decimal<16>(at, value); }
+  static char* put(char* at, std::uint16_t value) { return put_magnitude<16>(at, value); }
   static char* put(char* at, std::int32_t value) { return put_decimal<32>(at, value); }
   void write_item(char byte) { write_char(byte); }
   void write_item(std::int16_t value) { write_integer(value); }
+  void write_item(std::uint16_t value) { write_integer(value); }
   void write_item(std::int32_t value) { write_integer(value); }
 
   // `ends_line`: the statement ended a line.
+  template <Handing kHanding = Handing::asked>
   void end_statement(bool ends_line) {
-    if (writes_alone_) [[likely]] {
+    if (kHanding == Handing::alone || (kHanding == Handing::asked && writes_alone_)) {
       write_held_bytes();
       return;
     }
