@@ -31,7 +31,7 @@ void StandardStreams::answer_pairs() {
     }
 
     // The pair goes out before the work, so a console shows it at once.
-    output_.write(first, ' ', second);
+    output_.write<kHanding>(first, ' ', second);
     output_.end_write<kHanding>();
     check_io(Location::echo_statement);
 

@@ -116,22 +116,26 @@ class TextInput {
     while (kind == kSpacing) {
       kind = kind_of(start[++taken]);
     }
-    const auto first = static_cast<std::uint32_t>(at + taken);
-    // All ones after a minus: the sum is negated as (sum ^ flip) - flip.
-    std::uint32_t flip = 0;
-    if (kind > 9) {
-      // Line ends are noted as they are taken, which the rest of the scan
-      // does; so is a sign without a digit.
-      if (kind < kMinus || kind_of(start[taken + 1]) > 9) {
-        return take_other_token(at, first);
-      }
-      flip = kind == kMinus ? ~0U : 0U;
-      kind = kind_of(start[++taken]);
+    if (kind <= 9) [[likely]] {
+      return scan_digits<false>(at, start, taken, taken, kind);
     }
-    // The first digit is there. A digit past the last that cannot
-    // overflow fails the test after the scan as any byte but whitespace
-    // does; laid out straight, each digit is a look-up, a test and a step
-    // of the sum.
+    // Line ends are noted as they are taken, which the rest of the scan
+    // does; so is a sign without a digit.
+    const std::uint32_t after_sign = kind_of(start[taken + 1]);
+    if (kind >= kMinus && after_sign <= 9) {
+      return kind == kMinus ? scan_digits<true>(at, start, taken, taken + 1, after_sign)
+                            : scan_digits<false>(at, start, taken, taken + 1, after_sign);
+    }
+    return take_other_token(at, at + static_cast<std::uint32_t>(taken));
+  }
+  // The digits of the usual token, which begins at start[begins]; the
+  // first, of kind `kind`, is at start[taken], after a minus when
+  // `kNegative`. A digit past the last that cannot overflow fails the test
+  // after the scan as any byte but whitespace does; laid out straight, each
+  // digit is a look-up, a test and a step of the sum.
+  template <bool kNegative>
+  std::int32_t scan_digits(std::uint32_t& at, const char* start, std::size_t begins,
+                           std::size_t taken, std::uint32_t kind) {
     std::uint32_t sum = kind;
     std::size_t length = kUsualDigits;
 #pragma GCC unroll 16
@@ -143,11 +147,12 @@ class TextInput {
       }
       sum = sum * 10 + kind;
     }
+    const std::uint32_t first = at + static_cast<std::uint32_t>(begins);
     if (!ends_token(kind)) [[unlikely]] {
       return take_other_token(at, first);
     }
     at += static_cast<std::uint32_t>(taken + length);
-    const auto value = static_cast<std::int32_t>((sum ^ flip) - flip);
+    const auto value = static_cast<std::int32_t>(kNegative ? 0U - sum : sum);
     // Beyond what 16 bits hold but for -32768, which the note lets pass.
     if (sum > 32767U) [[unlikely]] {
       note_held(first, at, value);

@@ -45,9 +45,12 @@ class TextOutput {
   // Writes the items in turn, as write_integer and write_char would. With
   // no failure standing and room for every item at its longest, as in any
   // statement of the query loop, all go in place after one test.
-  template <typename... Items>
+  // A caller that names the handing begins each statement after the check
+  // of the one before, as the query loop does: no failure can stand.
+  template <Handing kHanding = Handing::asked, typename... Items>
   void write(Items... items) {
-    if (!result_->failed() && position_ + (longest(items) + ... + decimal::kScratch) <= capacity_) {
+    if (no_failure_stands<kHanding>() &&
+        position_ + (longest(items) + ... + decimal::kScratch) <= capacity_) {
       // A local copy: the bytes put could alias the member, as far as the
       // compiler knows.
       char* const bytes = bytes_;
@@ -61,7 +64,7 @@ class TextOutput {
   // write(items...), then write_line_end().
   template <Handing kHanding = Handing::asked, typename... Items>
   void write_line(Items... items) {
-    if (!result_->failed() &&
+    if (no_failure_stands<kHanding>() &&
         position_ + (longest(items) + ... + (2 + decimal::kScratch)) <= capacity_) {
       char* const bytes = bytes_;
       char* at = bytes + position_;
@@ -120,6 +123,10 @@ class TextOutput {
   void write_item(std::uint16_t value) { write_integer(value); }
   void write_item(std::int32_t value) { write_integer(value); }
 
+  template <Handing kHanding>
+  [[nodiscard]] bool no_failure_stands() const {
+    return kHanding != Handing::asked || !result_->failed();
+  }
   // `ends_line`: the statement ended a line.
   template <Handing kHanding = Handing::asked>
   void end_statement(bool ends_line) {
