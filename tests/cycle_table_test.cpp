@@ -23,9 +23,9 @@ const CycleTable& table = kCycleTable;
 // The compiler's walks share their terms; these walk each number alone.
 TEST(CycleTable, EveryLengthIsThatOfAPlainWalk) {
   for (int v = 1; v <= CycleTable::kLargestStored; ++v) {
-    ASSERT_EQ(table.lengths[v], reference_cycle_length(static_cast<std::uint64_t>(v))) << v;
+    ASSERT_EQ(table.length(v), reference_cycle_length(static_cast<std::uint64_t>(v))) << v;
   }
-  EXPECT_EQ(table.lengths[0], 0);
+  EXPECT_EQ(table.length(0), 0);
 }
 
 TEST(CycleTable, EveryRangeOfOneNumberIsItsLength) {
@@ -90,11 +90,11 @@ std::vector<Range> random_ranges(std::size_t count, int width) {
 // lengths the first test holds to plain walks): every width that windows
 // answer and a few beyond, also where a range starts below 1.
 TEST(CycleTable, EveryNarrowRangeIsAnsweredWithItsLargestLength) {
-  constexpr int kWidest = (2 << CycleTable::kWindowLevels) + 2;
+  constexpr int kWidest = CycleTable::kWindowSpan + 2;
   for (int low = -2; low <= CycleTable::kLargestStored; ++low) {
     std::int16_t expected = 1;
     for (int high = low; high <= std::min(low + kWidest, 32767); ++high) {
-      expected = std::max(expected, table.lengths[std::max(high, 0)]);
+      expected = std::max(expected, table.length(std::max(high, 0)));
       ASSERT_EQ(table.largest_cycle_length(static_cast<std::int16_t>(low),
                                            static_cast<std::int16_t>(high)),
                 expected)

@@ -89,14 +89,20 @@ constexpr void take_windows(const std::int16_t* below, std::int16_t* level, std:
 
 constexpr CycleTable make_table() {
   CycleTable table{};
-  walk_all(table.lengths.data());
+  std::int16_t* const lengths = table.windows[0].data();
+  walk_all(lengths);
   std::int16_t block_maxima[kBlocks]{};
-  take_block_maxima(table.lengths.data(), table.up_to.data(), table.down_from.data(), block_maxima);
+  take_block_maxima(lengths, table.up_to.data(), table.down_from.data(), block_maxima);
   take_between(block_maxima, table.between.data());
-  const std::int16_t* below = table.lengths.data();
-  for (std::int32_t level = 1; level <= CycleTable::kWindowLevels; ++level) {
-    take_windows(below, table.windows[level - 1].data(), 1 << (level - 1));
-    below = table.windows[level - 1].data();
+  for (std::int32_t level = 1; level < CycleTable::kWindowLevels; ++level) {
+    take_windows(table.windows[level - 1].data(), table.windows[level].data(), 1 << (level - 1));
+  }
+  // The widest windows that fit a range of width + 1 numbers, one from
+  // each end.
+  for (std::uint32_t width = 0; width < CycleTable::kWindowSpan; ++width) {
+    const auto level = static_cast<std::uint32_t>(std::bit_width(width + 1) - 1);
+    table.window_level[width] = static_cast<std::uint8_t>(level);
+    table.second_window[width] = static_cast<std::uint8_t>(width + 1 - (1U << level));
   }
   return table;
 }
@@ -105,11 +111,12 @@ constexpr CycleTable make_table() {
 
 constexpr CycleTable kCycleTable = make_table();
 
-static_assert(kCycleTable.lengths[1] == 1);
-static_assert(kCycleTable.lengths[22] == 16);
-static_assert(kCycleTable.lengths[27] == 112);
-static_assert(kCycleTable.lengths[26623] == 308);
-static_assert(*std::max_element(kCycleTable.lengths.begin(), kCycleTable.lengths.end()) == 308);
+static_assert(kCycleTable.length(1) == 1);
+static_assert(kCycleTable.length(22) == 16);
+static_assert(kCycleTable.length(27) == 112);
+static_assert(kCycleTable.length(26623) == 308);
+static_assert(*std::max_element(kCycleTable.windows[0].begin(), kCycleTable.windows[0].end()) ==
+              308);
 static_assert(kCycleTable.between[0][CycleTable::kBlocks - 1] == 308);
 
 }  // namespace cyclemax

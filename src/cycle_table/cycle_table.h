@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace cyclemax {
@@ -21,8 +21,14 @@ struct CycleTable {
 
   using Numbers = std::array<std::int16_t, kLargestStored + 1>;
 
-  // The cycle length of each number; 0 has none and holds 0.
-  Numbers lengths;
+  // A range of fewer than kWindowSpan numbers is covered by two
+  // overlapping windows of one size instead of a look at each of its
+  // numbers: windows[k][n] is the largest length of the 2^k numbers from n
+  // on (of those there are, at the top). Level 0 is each number's own
+  // length; 0 has none and holds 0.
+  static constexpr std::int32_t kWindowLevels = 8;
+  static constexpr std::uint32_t kWindowSpan = (1U << kWindowLevels) - 1;
+  std::array<Numbers, kWindowLevels> windows;
   // Within each block, the largest length from its first number up to n,
   // and from n down to its last; a range's two end blocks are read here.
   Numbers up_to;
@@ -31,16 +37,19 @@ struct CycleTable {
   // and before block j, 0 when there are none; so the blocks a range covers
   // whole are one look-up.
   std::array<std::array<std::int16_t, kBlocks>, kBlocks> between;
-  // A range of fewer than 2^(kWindowLevels + 1) numbers is covered by two
-  // overlapping windows of one size instead of a look at each of its
-  // numbers: windows[k - 1][n] is the largest length of the 2^k numbers
-  // from n on (of those there are, at the top).
-  static constexpr std::int32_t kWindowLevels = 7;
-  std::array<Numbers, kWindowLevels> windows;
+  // For a range of width w, high - low, below kWindowSpan: the level of
+  // the two windows that cover it, and how far after low the second
+  // begins.
+  std::array<std::uint8_t, kWindowSpan> window_level;
+  std::array<std::uint8_t, kWindowSpan> second_window;
   // So the only range within one block that the windows leave is the whole
   // block, which its end blocks' maxima answer as well.
-  static_assert((2 << kWindowLevels) - 1 >= kBlockSize - 1);
+  static_assert(kWindowSpan >= kBlockSize - 1);
 
+  // The cycle length of n, from 0 to kLargestStored.
+  [[nodiscard]] constexpr std::int16_t length(std::int32_t n) const {
+    return windows[0][static_cast<std::size_t>(n)];
+  }
   // The largest cycle length of any number from low to high, both included,
   // low <= high; 1 when none of them is positive. In line: a pair's answer
   // is a few look-ups.
@@ -51,21 +60,14 @@ struct CycleTable {
 extern const CycleTable kCycleTable;
 
 inline std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int16_t high) const {
-  if (high < 1) {
-    return 1;
-  }
-  // Unsigned from here on, as every index is positive.
-  const auto from = static_cast<std::uint32_t>(low < 1 ? 1 : low);
-  const auto to = static_cast<std::uint32_t>(high);
+  // Numbers below 1 add nothing; a range of them alone is answered as 1
+  // is, with 1. Unsigned from here on, as every index is positive.
+  const auto from = static_cast<std::uint32_t>(std::max<std::int16_t>(low, 1));
+  const auto to = static_cast<std::uint32_t>(std::max<std::int16_t>(high, 1));
   const std::uint32_t width = to - from;
-  if (width < (2U << kWindowLevels) - 1) {
-    if (width == 0) {
-      return lengths[from];
-    }
-    // The widest windows that fit, one from each end.
-    const auto level = static_cast<std::uint32_t>(std::bit_width(width + 1) - 1);
-    const Numbers& window = windows[level - 1];
-    return std::max(window[from], window[to + 1 - (1U << level)]);
+  if (width < kWindowSpan) {
+    const Numbers& window = windows[window_level[width]];
+    return std::max(window[from], window[from + second_window[width]]);
   }
   const std::uint32_t first_block = from / kBlockSize;
   const std::uint32_t last_block = to / kBlockSize;
