@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "streams/numbers.h"
 
@@ -107,6 +108,53 @@ TEST(ConvertInteger, TokensGiveTheirValueOrFail) {
   for (const TokenCase& c : cases) {
     EXPECT_EQ(convert_integer(c.token), c.value) << "token \"" << c.token << '"';
   }
+}
+
+// The formatter, at every width, against the standard library: each side of
+// every change in the number of digits, of the leading group's largest, and
+// the ends of each range.
+template <unsigned Bits>
+void expect_plain_decimal(typename Width<Bits>::Signed value) {
+  char room[Width<Bits>::kLongestText + decimal::kScratch];
+  const char* const end = put_decimal<Bits>(room, value);
+  EXPECT_EQ(std::string(static_cast<const char*>(room), end), std::to_string(value)) << Bits;
+}
+template <unsigned Bits>
+void expect_plain_magnitude(typename Width<Bits>::Unsigned value) {
+  char room[Width<Bits>::kUnsignedDigits + decimal::kScratch];
+  const char* const end = put_magnitude<Bits>(room, value);
+  EXPECT_EQ(std::string(static_cast<const char*>(room), end), std::to_string(value)) << Bits;
+}
+
+TEST(PutDecimal, EveryWidthWritesPlainDecimal) {
+  std::vector<std::uint64_t> edges = {0,          1,          decimal::kLargestLead,
+                                      UINT16_MAX, INT32_MAX,  UINT32_MAX,
+                                      INT64_MAX,  UINT64_MAX, decimal::kLargestLead + 1};
+  for (std::uint64_t power = 10; power <= UINT64_MAX / 10; power *= 10) {
+    edges.insert(edges.end(), {power - 1, power, power + 1});
+  }
+  for (const std::uint64_t edge : edges) {
+    for (const std::uint64_t n : {edge - 1, edge, edge + 1}) {
+      if (n <= UINT16_MAX) {
+        expect_plain_magnitude<16>(static_cast<std::uint16_t>(n));
+      }
+      if (n <= UINT32_MAX) {
+        expect_plain_magnitude<32>(static_cast<std::uint32_t>(n));
+      }
+      expect_plain_magnitude<64>(n);
+      // The same pattern as signed, and its negation where it has one.
+      const auto wide = static_cast<std::int64_t>(n);
+      expect_plain_decimal<64>(wide);
+      if (wide != INT64_MIN) {
+        expect_plain_decimal<64>(-wide);
+      }
+      expect_plain_decimal<32>(static_cast<std::int32_t>(n));
+      expect_plain_decimal<16>(static_cast<std::int16_t>(n));
+    }
+  }
+  expect_plain_decimal<16>(INT16_MIN);
+  expect_plain_decimal<32>(INT32_MIN);
+  expect_plain_decimal<64>(INT64_MIN);
 }
 
 }  // namespace

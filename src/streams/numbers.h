@@ -143,23 +143,28 @@ constexpr std::optional<typename Width<Bits>::Signed> convert_integer(std::strin
 
 namespace decimal {
 
-// 0 to 9999 twice over, so that a number below 10000 is one look-up, one
-// copy and one add, and each further four digits a division by 10000 and a
-// copy. A leading group is eight bytes: its digits without leading zeros,
-// padded to four, then their count, so that one load holds both.
+// The largest leading group: every magnitude up to it, so every number 16
+// bits hold as signed, is one look-up, one copy and one add; each further
+// four digits are a division by 10000 and a copy.
+inline constexpr std::size_t kLargestLead = 32768;
+// A leading group is eight bytes, copied whole: its digits without leading
+// zeros, padded, and their count last.
 struct LeadGroup {
-  char digits[4];
-  std::uint32_t count;
+  char digits[7];
+  std::uint8_t count;
 };
 inline constexpr auto kLeadGroups = [] {
-  std::array<LeadGroup, 10000> groups{};
+  std::array<LeadGroup, kLargestLead + 1> groups{};
   for (std::size_t n = 0; n < groups.size(); ++n) {
-    const std::size_t count = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
+    std::size_t count = 1;
+    for (std::size_t rest = n / 10; rest > 0; rest /= 10) {
+      ++count;
+    }
     std::size_t rest = n;
     for (std::size_t i = count; i-- > 0; rest /= 10) {
       groups[n].digits[i] = static_cast<char>('0' + rest % 10);
     }
-    groups[n].count = static_cast<std::uint32_t>(count);
+    groups[n].count = static_cast<std::uint8_t>(count);
   }
   return groups;
 }();
@@ -173,9 +178,9 @@ inline constexpr auto kFullGroups = [] {
   return groups;
 }();
 
-// Bytes a formatter may write past the end of its text: each group of
-// digits goes as one copy of four bytes. Room for them must be there too.
-inline constexpr unsigned kScratch = 3;
+// Bytes a formatter may write past the end of its text: a leading group
+// goes as one copy of eight bytes. Room for them must be there too.
+inline constexpr unsigned kScratch = sizeof(LeadGroup) - 1;
 
 }  // namespace decimal
 
@@ -191,14 +196,14 @@ char* put_magnitude(char* at, typename Width<Bits>::Unsigned value) {
   constexpr unsigned kGroups = (Width<Bits>::kUnsignedDigits - 1) / 4;
   std::uint32_t groups[kGroups];
   unsigned count = 0;
-  while (count < kGroups && magnitude >= 10000) {
+  while (count < kGroups && magnitude > decimal::kLargestLead) {
     const Unsigned rest = magnitude / 10000;
     groups[count++] = static_cast<std::uint32_t>(magnitude - rest * 10000);
     magnitude = rest;
   }
   // The leading group, without leading zeros.
   const decimal::LeadGroup& lead = decimal::kLeadGroups[static_cast<std::size_t>(magnitude)];
-  __builtin_memcpy(at, lead.digits, 4);
+  __builtin_memcpy(at, &lead, sizeof lead);
   at += lead.count;
   while (count > 0) {
     __builtin_memcpy(at, decimal::kFullGroups[groups[--count]].data(), 4);
