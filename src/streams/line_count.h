@@ -17,10 +17,11 @@ class LineCount {
     ended_ += completes_cr ? 0 : 1;
     line_start_ = std::int64_t{index} + 1;
   }
-  // buffer[index], a line end that completes no CR before it, is taken.
-  void take_new_line_end(std::uint32_t index) {
+  // A line end that completes no CR before it is taken, and the next line
+  // begins at buffer[next].
+  void take_new_line_end(std::uint32_t next) {
     ++ended_;
-    line_start_ = std::int64_t{index} + 1;
+    line_start_ = next;
   }
   // The whitespace buffer[from] to buffer[to - 1] is taken.
   void take_whitespace(const char* buffer, std::uint32_t from, std::uint32_t to) {

@@ -295,11 +295,11 @@ void TextInput::skip_rest_of_line() {
     byte = buffer_[position_];
     // Stop on LF before refilling, so a typed line needs no further key.
     if (byte == '\n') {
-      lines_.take_new_line_end(position_++);
+      lines_.take_new_line_end(++position_);
       break;
     }
     if (byte == '\r') {
-      lines_.take_new_line_end(position_);
+      lines_.take_new_line_end(position_ + 1);
     } else {
       dropped.take(byte, lines_, position_);
     }

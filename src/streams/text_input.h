@@ -116,8 +116,8 @@ class TextInput {
     std::size_t taken = kind_of(start[0]) == kSpacing ? 1 : 0;
     std::uint32_t kind = kind_of(start[taken]);
     while (kind == kSpacing) [[unlikely]] {
-      kind = kind_of(start[++taken]);
-    }
+        kind = kind_of(start[++taken]);
+      }
     if (kind <= 9) [[likely]] {
       return scan_digits<false>(at, start, taken, taken, kind);
     }
@@ -201,12 +201,15 @@ class TextInput {
   // The stop after the buffer is neither, so no test of its end is needed;
   // a number missing or a failure leaves the scan on the stop.
   bool take_line_end_at(std::uint32_t at) {
-    const char byte = buffer_[at];
-    if (byte != '\n' && (byte != '\r' || buffer_[at + 1] != '\n')) {
-      return false;
+    std::uint32_t next = at + 1;
+    if (buffer_[at] != '\n') {
+      if (buffer_[at] != '\r' || buffer_[next] != '\n') {
+        return false;
+      }
+      ++next;
     }
-    position_ = at + (byte == '\r' ? 2 : 1);
-    lines_.take_new_line_end(position_ - 1);
+    position_ = next;
+    lines_.take_new_line_end(next);
     return true;
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -43,18 +44,18 @@ class TextOutput {
   void bind_in_blocks(platform::Handle output, IoResult& failures, AnswerBlock& block);
 
   // Writes the items in turn, as write_integer and write_char would. With
-  // no failure standing and room for every item at its longest, as in any
-  // statement of the query loop, all go in place after one test.
-  // A caller that names the handing begins each statement after the check
-  // of the one before, as the query loop does: no failure can stand.
+  // no failure standing and room for every item at its longest, all go in
+  // place after one test. A caller that names the handing, as the query
+  // loop does, begins each statement after the one before was checked and
+  // ended: no failure stands, and the room is there without a test.
   template <Handing kHanding = Handing::asked, typename... Items>
   void write(Items... items) {
-    if (no_failure_stands<kHanding>() &&
-        position_ + (longest(items) + ... + decimal::kScratch) <= capacity_) {
+    constexpr std::uint32_t kLongest = (longest(Items{}) + ... + decimal::kScratch);
+    if (has_room<kHanding, kLongest>()) {
       // A local copy: the bytes put could alias the member, as far as the
       // compiler knows.
       char* const bytes = bytes_;
-      char* at = bytes + position_;
+      char* at = bytes + statement_start<kHanding>();
       ((at = put(at, items)), ...);
       position_ = static_cast<std::uint32_t>(at - bytes);
       return;
@@ -64,10 +65,10 @@ class TextOutput {
   // write(items...), then write_line_end().
   template <Handing kHanding = Handing::asked, typename... Items>
   void write_line(Items... items) {
-    if (no_failure_stands<kHanding>() &&
-        position_ + (longest(items) + ... + (2 + decimal::kScratch)) <= capacity_) {
+    constexpr std::uint32_t kLongest = (longest(Items{}) + ... + (2 + decimal::kScratch));
+    if (has_room<kHanding, kLongest>()) {
       char* const bytes = bytes_;
-      char* at = bytes + position_;
+      char* at = bytes + statement_start<kHanding>();
       ((at = put(at, items)), ...);
       at = put(put(at, '\r'), '\n');
       position_ = static_cast<std::uint32_t>(at - bytes);
@@ -123,9 +124,28 @@ class TextOutput {
   void write_item(std::uint16_t value) { write_integer(value); }
   void write_item(std::int32_t value) { write_integer(value); }
 
+  // A statement ended leaves a lone output empty, and a block short of
+  // full; so a statement of a named handing begins at the buffer's start,
+  // or before the block's end with kStatementRoom bytes past it.
+  template <Handing kHanding, std::uint32_t kLongest>
+  [[nodiscard]] bool has_room() const {
+    if constexpr (kHanding == Handing::asked) {
+      return !result_->failed() && position_ + kLongest <= capacity_;
+    } else {
+      static_assert(kLongest <= (kHanding == Handing::alone ? kOutputBufferSize : kStatementRoom));
+      return true;
+    }
+  }
+  // Where the statement goes: the mask keeps it in the buffer, however it
+  // was left.
   template <Handing kHanding>
-  [[nodiscard]] bool no_failure_stands() const {
-    return kHanding != Handing::asked || !result_->failed();
+  [[nodiscard]] std::uint32_t statement_start() const {
+    if constexpr (kHanding == Handing::asked) {
+      return position_;
+    } else {
+      static_assert(std::has_single_bit(kAnswerBlockSize));
+      return position_ & (kHanding == Handing::alone ? 0 : kAnswerBlockSize - 1);
+    }
   }
   // `ends_line`: the statement ended a line.
   template <Handing kHanding = Handing::asked>
