@@ -116,7 +116,9 @@ static_assert(kCycleTable.length(22) == 16);
 static_assert(kCycleTable.length(27) == 112);
 static_assert(kCycleTable.length(26623) == 308);
 static_assert(*std::max_element(kCycleTable.windows[0].begin(), kCycleTable.windows[0].end()) ==
-              308);
+              CycleTable::kLongestCycle);
+static_assert(*std::min_element(kCycleTable.windows[0].begin() + 1, kCycleTable.windows[0].end()) ==
+              1);
 static_assert(kCycleTable.between[0][CycleTable::kBlocks - 1] == 308);
 
 }  // namespace cyclemax

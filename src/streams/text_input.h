@@ -111,13 +111,11 @@ class TextInput {
     // Bytes are counted from where the scan starts, so that each digit's
     // place is that count and a fixed step.
     const char* const start = buffer_ + at;
-    // One space or tab, as between a pair's numbers, is taken outside the
-    // loop.
-    std::size_t taken = kind_of(start[0]) == kSpacing ? 1 : 0;
-    std::uint32_t kind = kind_of(start[taken]);
-    while (kind == kSpacing) [[unlikely]] {
-        kind = kind_of(start[++taken]);
-      }
+    std::size_t taken = 0;
+    std::uint32_t kind = kind_of(start[0]);
+    while (kind == kSpacing) {
+      kind = kind_of(start[++taken]);
+    }
     if (kind <= 9) [[likely]] {
       return scan_digits<false>(at, start, taken, taken, kind);
     }
