@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -113,17 +114,27 @@ TEST(ConvertInteger, TokensGiveTheirValueOrFail) {
 // The formatter, at every width, against the standard library: each side of
 // every change in the number of digits, of the leading group's largest, and
 // the ends of each range.
+// What is written lies in the text and at most decimal::kScratch bytes
+// past it, which the room of every caller holds.
+constexpr char kUntouched = '#';
+void expect_text(const std::array<char, 48>& room, const char* end, const std::string& text) {
+  const auto length = static_cast<std::size_t>(end - room.data());
+  EXPECT_EQ(std::string(room.data(), length), text);
+  for (std::size_t at = length + decimal::kScratch; at < room.size(); ++at) {
+    ASSERT_EQ(room[at], kUntouched) << text << " wrote " << at - length << " bytes past its end";
+  }
+}
 template <unsigned Bits>
 void expect_plain_decimal(typename Width<Bits>::Signed value) {
-  char room[Width<Bits>::kLongestText + decimal::kScratch];
-  const char* const end = put_decimal<Bits>(room, value);
-  EXPECT_EQ(std::string(static_cast<const char*>(room), end), std::to_string(value)) << Bits;
+  std::array<char, 48> room{};
+  room.fill(kUntouched);
+  expect_text(room, put_decimal<Bits>(room.data(), value), std::to_string(value));
 }
 template <unsigned Bits>
 void expect_plain_magnitude(typename Width<Bits>::Unsigned value) {
-  char room[Width<Bits>::kUnsignedDigits + decimal::kScratch];
-  const char* const end = put_magnitude<Bits>(room, value);
-  EXPECT_EQ(std::string(static_cast<const char*>(room), end), std::to_string(value)) << Bits;
+  std::array<char, 48> room{};
+  room.fill(kUntouched);
+  expect_text(room, put_magnitude<Bits>(room.data(), value), std::to_string(value));
 }
 
 TEST(PutDecimal, EveryWidthWritesPlainDecimal) {

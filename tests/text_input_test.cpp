@@ -15,7 +15,8 @@ namespace cyclemax {
 namespace {
 
 // A run of operations on one input: 'i' read_integer, 'l' skip_line,
-// 'e' at_end (1 for true). Each 'i' and 'e' adds its result.
+// 'e' at_end (1 for true), 'p' read_pair. Each 'i' and 'e' adds its
+// result, each 'p' its two numbers.
 struct InputCase {
   const char* name;
   std::vector<fake::Read> reads;
@@ -38,6 +39,11 @@ std::vector<int> perform(TextInput& in, const char* operations) {
       case 'e':
         results.push_back(in.at_end() ? 1 : 0);
         break;
+      case 'p': {
+        const auto [first, second] = in.read_pair();
+        results.insert(results.end(), {first, second});
+        break;
+      }
       default:
         ADD_FAILURE() << "unknown operation " << *op;
     }
@@ -139,6 +145,10 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
       {"token of 255 characters", {{std::string(254, '0') + "7 9\n"}}, false, "ii", {7, 9}, 0},
       {"token of 256 characters", {{std::string(255, '0') + "7 9\n"}}, false, "ii", {0, 7}, 0},
       {"token of 300 digits fails", {{std::string(300, '9')}}, false, "i", {0}, kInvalidNumber},
+      // Once a token fails, the rest of the statement, and any after it,
+      // takes nothing and yields 0.
+      {"bad first number of a pair", {{"x 5\n7 8\n"}}, false, "pp", {0, 0, 0, 0}, kInvalidNumber},
+      {"bad second number of a pair", {{"5 x\n7 8\n"}}, false, "pp", {5, 0, 0, 0}, kInvalidNumber},
   };
   for (const InputCase& c : cases) {
     fake::reset();

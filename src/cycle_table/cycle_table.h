@@ -20,8 +20,11 @@ struct CycleTable {
   static constexpr std::int32_t kBlocks = (kLargestStored + 1) / kBlockSize;
 
   using Numbers = std::array<std::int16_t, kLargestStored + 1>;
-  // The longest cycle of any number from 1 to kLargestStored.
+  // The longest cycle of any number from 1 to kLargestStored, and the
+  // bits that hold it.
   static constexpr std::int16_t kLongestCycle = 308;
+  static constexpr unsigned kLengthBits = 9;
+  static_assert(kLongestCycle < 1 << kLengthBits);
 
   // A range of fewer than kWindowSpan numbers is covered by two
   // overlapping windows of one size instead of a look at each of its
@@ -67,23 +70,18 @@ inline std::int16_t CycleTable::largest_cycle_length(std::int16_t low, std::int1
   const auto from = static_cast<std::uint32_t>(std::max<std::int16_t>(low, 1));
   const auto to = static_cast<std::uint32_t>(std::max<std::int16_t>(high, 1));
   const std::uint32_t width = to - from;
-  std::int16_t longest = 0;
-  if (width < kWindowSpan) {
-    const Numbers& window = windows[window_level[width]];
-    longest = std::max(window[from], window[from + second_window[width]]);
-  } else {
-    const std::uint32_t first_block = from / kBlockSize;
-    const std::uint32_t last_block = to / kBlockSize;
+  const std::int16_t longest = [&] {
+    if (width < kWindowSpan) {
+      const Numbers& window = windows[window_level[width]];
+      return std::max(window[from], window[from + second_window[width]]);
+    }
     // A whole block, the one range here within a block, has nothing
     // between.
-    longest = std::max({down_from[from], up_to[to], between[first_block][last_block]});
-  }
-  // What the table holds, as its build proves: told, so that the answer's
+    return std::max({down_from[from], up_to[to], between[from / kBlockSize][to / kBlockSize]});
+  }();
+  // Every length fits the bits its build proves, and said so, the answer's
   // digits are counted without a test.
-  if (longest < 1 || longest > kLongestCycle) {
-    __builtin_unreachable();
-  }
-  return longest;
+  return static_cast<std::int16_t>(longest & ((1 << kLengthBits) - 1));
 }
 
 }  // namespace cyclemax

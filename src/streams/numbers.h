@@ -178,6 +178,17 @@ inline constexpr auto kFullGroups = [] {
   return groups;
 }();
 
+// 10^0 to 10^19, what 64 bits hold.
+inline constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& each : powers) {
+    each = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // Bytes a formatter may write past the end of its text: a leading group
 // goes as one copy of eight bytes. Room for them must be there too.
 inline constexpr unsigned kScratch = sizeof(LeadGroup) - 1;
@@ -195,8 +206,13 @@ char* put_magnitude(char* at, typename Width<Bits>::Unsigned value) {
   // The groups of four digits below the leading one, last first.
   constexpr unsigned kGroups = (Width<Bits>::kUnsignedDigits - 1) / 4;
   std::uint32_t groups[kGroups];
+  // So many groups leave the largest magnitude a leading group: the loop
+  // never fills more.
+  static_assert(std::numeric_limits<typename Width<Bits>::Unsigned>::max() /
+                    decimal::kPowersOfTen[4 * kGroups] <=
+                decimal::kLargestLead);
   unsigned count = 0;
-  while (count < kGroups && magnitude > decimal::kLargestLead) {
+  while (magnitude > decimal::kLargestLead) {
     const Unsigned rest = magnitude / 10000;
     groups[count++] = static_cast<std::uint32_t>(magnitude - rest * 10000);
     magnitude = rest;
