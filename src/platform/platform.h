@@ -12,6 +12,15 @@ struct Handle {
   std::uintptr_t value;
 };
 
+// The widest unsigned integer the compiler has, for the wide engine's
+// paths: 128 bits where it has them, else 64, past which a path goes on in
+// wider numbers either way.
+#if defined(__SIZEOF_INT128__)
+__extension__ using WideWord = unsigned __int128;
+#else
+using WideWord = std::uint64_t;
+#endif
+
 // Done once before anything is read or written: among others, an
 // interrupt is noted from here on, to be told of at the next read.
 void prepare_process();

@@ -153,21 +153,9 @@ struct LeadGroup {
   char digits[7];
   std::uint8_t count;
 };
-inline constexpr auto kLeadGroups = [] {
-  std::array<LeadGroup, kLargestLead + 1> groups{};
-  for (std::size_t n = 0; n < groups.size(); ++n) {
-    std::size_t count = 1;
-    for (std::size_t rest = n / 10; rest > 0; rest /= 10) {
-      ++count;
-    }
-    std::size_t rest = n;
-    for (std::size_t i = count; i-- > 0; rest /= 10) {
-      groups[n].digits[i] = static_cast<char>('0' + rest % 10);
-    }
-    groups[n].count = static_cast<std::uint8_t>(count);
-  }
-  return groups;
-}();
+// Made by the compiler in numbers.cpp: more steps than clang allows a
+// constant in every file that reads it.
+extern const std::array<LeadGroup, kLargestLead + 1> kLeadGroups;
 // A group after the leading one: all four digits.
 inline constexpr auto kFullGroups = [] {
   std::array<std::array<char, 4>, 10000> groups{};
@@ -209,7 +197,7 @@ char* put_magnitude(char* at, typename Width<Bits>::Unsigned value) {
   // So many groups leave the largest magnitude a leading group: the loop
   // never fills more.
   static_assert(std::numeric_limits<typename Width<Bits>::Unsigned>::max() /
-                    decimal::kPowersOfTen[4 * kGroups] <=
+                    decimal::kPowersOfTen[std::size_t{4} * kGroups] <=
                 decimal::kLargestLead);
   unsigned count = 0;
   while (magnitude > decimal::kLargestLead) {

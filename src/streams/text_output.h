@@ -25,9 +25,11 @@ using AnswerBlock = std::array<char, kAnswerBlockSize + kStatementRoom>;
 class TextOutput {
  public:
   // How the statements go: each as it ends, from the output's own buffer
-  // with no other output before it; or gathered in a block. Fixed when the
-  // output is bound. A caller that knows which, as the query loop does,
-  // names it, and its statements then end without asking; `asked` asks.
+  // with no other output before it; or gathered in a block (whose check at
+  // a statement's end hands on an output that follows another as well).
+  // Fixed when the output is bound. A caller that knows which, as the query
+  // loop does, names it, and its statements then end without asking;
+  // `asked` asks.
   enum class Handing : std::uint8_t { asked, alone, in_blocks };
 
   TextOutput() = default;
@@ -94,7 +96,7 @@ class TextOutput {
   void write_whole(std::string_view text);
 
   [[nodiscard]] Handing handing() const {
-    return writes_alone_ ? Handing::alone : block_ != nullptr ? Handing::in_blocks : Handing::asked;
+    return writes_alone_ ? Handing::alone : Handing::in_blocks;
   }
 
   // Whatever is held goes now: a block that is not full too.

@@ -1,0 +1,140 @@
+#include "wide_engine/wide_engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace cyclemax {
+namespace {
+
+// Room for a path's terms past the word it was stepped in: no path from a
+// number below 2^63 comes near 2^2048.
+constexpr std::size_t kMostLimbs = 64;
+
+// A number in 32-bit limbs, the lowest first, stepped a term at a time.
+class Limbs {
+ public:
+  Limbs(const std::uint32_t* limbs, std::size_t count) : count_(count) {
+    std::copy_n(limbs, count, limbs_.begin());
+    trim();
+  }
+
+  [[nodiscard]] bool is_odd() const { return (limbs_[0] & 1U) != 0; }
+  // Below 2^32, as one limb.
+  [[nodiscard]] bool fits_one_limb() const { return count_ <= 1; }
+  [[nodiscard]] std::uint32_t low() const { return limbs_[0]; }
+
+  void halve() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const std::uint32_t above = i + 1 < count_ ? limbs_[i + 1] : 0;
+      limbs_[i] = (limbs_[i] >> 1U) | (above << 31U);
+    }
+    trim();
+  }
+  void triple_and_add_one() {
+    std::uint64_t carry = 1;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const std::uint64_t sum = std::uint64_t{limbs_[i]} * 3 + carry;
+      limbs_[i] = static_cast<std::uint32_t>(sum);
+      carry = sum >> 32U;
+    }
+    if (carry != 0) {
+      // Unreachable from a number below 2^63; stop rather than count wrong.
+      if (count_ == kMostLimbs) {
+        std::abort();
+      }
+      limbs_[count_++] = static_cast<std::uint32_t>(carry);
+    }
+  }
+
+ private:
+  void trim() {
+    while (count_ > 1 && limbs_[count_ - 1] == 0) {
+      --count_;
+    }
+  }
+
+  std::array<std::uint32_t, kMostLimbs> limbs_{};
+  std::size_t count_;
+};
+
+}  // namespace
+
+void WideEngine::prepare() {
+  if (prepared_) {
+    return;
+  }
+  std::uint64_t power = 1;
+  for (std::uint64_t& each : powers_of_three_) {
+    each = power;
+    power *= 3;
+  }
+  // Sixteen halvings of b, the low bits of n: the parities of n's terms
+  // on the way are those of b's, whatever bits lie above.
+  for (std::uint32_t b = 0; b < jumps_.size(); ++b) {
+    std::uint64_t term = b;
+    std::uint32_t odd = 0;
+    for (unsigned step = 0; step < kJumpBits; ++step) {
+      if (term % 2 == 1) {
+        term = (3 * term + 1) / 2;
+        ++odd;
+      } else {
+        term /= 2;
+      }
+    }
+    jumps_[b] = Jump{static_cast<std::uint32_t>(term), odd};
+  }
+  // Each path ends where it falls below its start, whose length is known:
+  // none from below the bound rises past 64 bits.
+  kept_[1] = 1;
+  for (std::uint64_t n = 2; n < kKeptBound; ++n) {
+    std::uint64_t term = n;
+    std::uint32_t steps = 0;
+    while (term >= n) {
+      term = term % 2 == 0 ? term / 2 : 3 * term + 1;
+      ++steps;
+    }
+    kept_[n] = static_cast<std::uint16_t>(steps + kept_[term]);
+  }
+  prepared_ = true;
+}
+
+std::uint32_t WideEngine::length_beyond(const std::uint32_t* limbs, std::size_t count) const {
+  Limbs term(limbs, count);
+  std::uint32_t steps = 0;
+  while (!term.fits_one_limb() || term.low() >= kKeptBound) {
+    if (term.is_odd()) {
+      term.triple_and_add_one();
+    } else {
+      term.halve();
+    }
+    ++steps;
+  }
+  return steps + kept_[term.low()];
+}
+
+std::uint32_t WideEngine::cycle_length(std::uint64_t n) const {
+  if (n < kKeptBound) {
+    return kept_[n];
+  }
+  return length_in<platform::WideWord>(n);
+}
+
+std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t high) const {
+  if (high < 1) {
+    return 1;
+  }
+  const auto top = static_cast<std::uint64_t>(high);
+  // A number of the lower half has its double in the range too, whose
+  // length is one more: only the upper half can hold the largest.
+  const std::uint64_t from = std::max(
+      {static_cast<std::uint64_t>(std::max<std::int64_t>(low, 1)), top / 2 + 1, std::uint64_t{1}});
+  std::uint32_t longest = 1;
+  for (std::uint64_t n = from; n <= top; ++n) {
+    longest = std::max(longest, cycle_length(n));
+  }
+  return longest;
+}
+
+}  // namespace cyclemax

@@ -1,0 +1,91 @@
+// Cycle lengths of any number from 1 to 2^63 - 1, computed at run time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace cyclemax {
+
+// The cycle length of a number is counted from it to 1, both included: 1 has
+// 1, 2 has 2, 3 has 8. A path here is stepped a table's sixteen halvings at
+// a time, and ends where it falls below a bound whose lengths are kept. The
+// engine holds its tables, 2.5 MiB: it lives in static storage.
+class WideEngine {
+ public:
+  // Lengths are kept for every number below this.
+  static constexpr std::uint64_t kKeptBound = std::uint64_t{1} << 20;
+  // The halvings one step of the table takes.
+  static constexpr unsigned kJumpBits = 16;
+  static_assert(kKeptBound >= std::uint64_t{1} << kJumpBits);
+
+  // Makes the tables, once, before the first length asked for.
+  void prepare();
+
+  // The cycle length of n, n >= 1.
+  [[nodiscard]] std::uint32_t cycle_length(std::uint64_t n) const;
+  // The largest cycle length of any number from low to high, both included,
+  // low <= high; 1 when none of them is positive.
+  [[nodiscard]] std::uint32_t largest_cycle_length(std::int64_t low, std::int64_t high) const;
+
+  // The length of x on the way, stepped in `Word`: a path that would pass
+  // what `Word` holds goes on in wider numbers. Any unsigned word of 32 bits
+  // or more gives the same lengths; narrower ones reach the wider numbers
+  // sooner, which is how a test reaches them.
+  template <typename Word>
+  [[nodiscard]] std::uint32_t length_in(Word x) const;
+
+ private:
+  // What sixteen halvings of the path of n do to it, from n's low 16 bits
+  // alone: n = a * 2^16 + b becomes a * 3^odd + reached, in 16 + odd steps,
+  // where odd counts the halvings that follow a 3t + 1.
+  struct Jump {
+    std::uint32_t reached;
+    std::uint32_t odd;
+  };
+  // The length of x >= 2^32 after a path left `Word`, stepped a term at a
+  // time in wider numbers until it falls below the kept bound.
+  [[nodiscard]] std::uint32_t length_beyond(const std::uint32_t* limbs, std::size_t count) const;
+
+  bool prepared_ = false;
+  std::array<std::uint16_t, kKeptBound> kept_{};
+  std::array<Jump, std::size_t{1} << kJumpBits> jumps_{};
+  std::array<std::uint64_t, kJumpBits + 1> powers_of_three_{};
+};
+
+template <typename Word>
+std::uint32_t WideEngine::length_in(Word x) const {
+  static_assert(sizeof(Word) >= sizeof(std::uint32_t));
+  // The most `high` may be for high * 3^odd + reached to fit the word, for
+  // each count of odd steps: reached is below 2^32.
+  static constexpr auto kLimits = [] {
+    std::array<Word, kJumpBits + 1> limits{};
+    const Word most = static_cast<Word>(~Word{0}) - Word{0xFFFFFFFF};
+    Word power = 1;
+    for (Word& limit : limits) {
+      limit = most / power;
+      power *= 3;
+    }
+    return limits;
+  }();
+  std::uint32_t steps = 0;
+  while (x >= kKeptBound) {
+    const Jump jump = jumps_[static_cast<std::size_t>(x & 0xFFFF)];
+    const Word high = x >> kJumpBits;
+    if (high > kLimits[jump.odd]) [[unlikely]] {
+      std::array<std::uint32_t, sizeof(Word) / 4> limbs{};
+      for (std::uint32_t& limb : limbs) {
+        limb = static_cast<std::uint32_t>(x);
+        if constexpr (sizeof(Word) > 4) {
+          x >>= 32;
+        }
+      }
+      return steps + length_beyond(limbs.data(), limbs.size());
+    }
+    x = high * static_cast<Word>(powers_of_three_[jump.odd]) + Word{jump.reached};
+    steps += kJumpBits + jump.odd;
+  }
+  return steps + kept_[static_cast<std::size_t>(x)];
+}
+
+}  // namespace cyclemax

@@ -1,0 +1,141 @@
+#include "wide_engine/wide_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "cycle_table/cycle_table.h"
+
+namespace cyclemax {
+namespace {
+
+// A plain walk, a term at a time, in decimal digits of any length: slow and
+// obvious, and sharing nothing with the engine.
+std::uint32_t plain_length(std::uint64_t n) {
+  std::vector<std::uint8_t> digits;  // lowest first
+  for (; n > 0; n /= 10) {
+    digits.push_back(static_cast<std::uint8_t>(n % 10));
+  }
+  std::uint32_t length = 1;
+  while (digits.size() > 1 || digits[0] != 1) {
+    if (digits[0] % 2 == 0) {
+      unsigned carry = 0;
+      for (auto at = digits.rbegin(); at != digits.rend(); ++at) {
+        const unsigned value = carry * 10 + *at;
+        *at = static_cast<std::uint8_t>(value / 2);
+        carry = value % 2;
+      }
+      if (digits.back() == 0) {
+        digits.pop_back();
+      }
+    } else {
+      unsigned carry = 1;
+      for (std::uint8_t& digit : digits) {
+        const unsigned value = digit * 3U + carry;
+        digit = static_cast<std::uint8_t>(value % 10);
+        carry = value / 10;
+      }
+      for (; carry > 0; carry /= 10) {
+        digits.push_back(static_cast<std::uint8_t>(carry % 10));
+      }
+    }
+    ++length;
+  }
+  return length;
+}
+
+std::uint32_t plain_answer(std::int64_t low, std::int64_t high) {
+  std::uint32_t best = 1;
+  for (std::int64_t n = std::max<std::int64_t>(low, 1); n <= high && n >= 1; ++n) {
+    best = std::max(best, plain_length(static_cast<std::uint64_t>(n)));
+    if (n == INT64_MAX) {
+      break;
+    }
+  }
+  return best;
+}
+
+WideEngine& engine() {
+  static WideEngine prepared;
+  prepared.prepare();
+  return prepared;
+}
+
+TEST(WideEngine, EveryNumberOfTheTableHasItsLength) {
+  for (std::int32_t n = 1; n <= CycleTable::kLargestStored; ++n) {
+    ASSERT_EQ(engine().cycle_length(static_cast<std::uint64_t>(n)),
+              static_cast<std::uint32_t>(kCycleTable.length(n)))
+        << n;
+  }
+}
+
+// Each side of the kept bound, of a table step, of 32 and 64 bits, and a
+// spread of numbers of every size.
+TEST(WideEngine, LengthsAreThoseOfAPlainWalk) {
+  std::vector<std::uint64_t> numbers;
+  for (const std::uint64_t edge :
+       {WideEngine::kKeptBound, std::uint64_t{1} << 16, std::uint64_t{1} << 32,
+        std::uint64_t{1} << 62, std::uint64_t{INT64_MAX}}) {
+    numbers.insert(numbers.end(), {edge - 2, edge - 1, edge, edge + 1});
+  }
+  // A fixed sequence, so that a failure shows again.
+  std::mt19937_64 random(2027);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  for (int i = 0; i < 3000; ++i) {
+    numbers.push_back((random() >> (i % 63)) | 1U);
+    numbers.push_back(random() >> 1);
+  }
+  for (const std::uint64_t n : numbers) {
+    if (n >= 1 && n <= INT64_MAX) {
+      ASSERT_EQ(engine().cycle_length(n), plain_length(n)) << n;
+    }
+  }
+}
+
+// Paths stepped in 32 bits pass them often: the wider numbers take over,
+// with the same lengths.
+TEST(WideEngine, PathsPastTheWordGoOnInWiderNumbers) {
+  std::vector<std::uint32_t> numbers = {159487, 77671, 113383, 1 << 20, UINT32_MAX};
+  std::mt19937 random(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  for (int i = 0; i < 3000; ++i) {
+    numbers.push_back(random() | (1U << 20));
+  }
+  for (const std::uint32_t n : numbers) {
+    ASSERT_EQ(engine().length_in<std::uint32_t>(n), plain_length(n)) << n;
+  }
+  // 159487 rises past 2^34 on its way.
+  EXPECT_EQ(engine().length_in<std::uint32_t>(159487), 184U);
+}
+
+TEST(WideEngine, RangesGiveTheirLargestLength) {
+  const std::int64_t top = INT64_MAX;
+  const struct {
+    std::int64_t low;
+    std::int64_t high;
+  } ranges[] = {
+      {1, 1},
+      {1, 2},
+      {-5, -1},
+      {INT64_MIN, 0},
+      {-3, 3},
+      {1, 10000},
+      {837799, 837799},
+      {900, 1000},
+      {(1 << 20) - 600, (1 << 20) + 600},
+      {(std::int64_t{1} << 32) - 500, (std::int64_t{1} << 32) + 500},
+      {top - 1000, top},
+      {top, top},
+      {1000000000000, 1000000000000 + 2000},
+  };
+  for (const auto& range : ranges) {
+    EXPECT_EQ(engine().largest_cycle_length(range.low, range.high),
+              plain_answer(range.low, range.high))
+        << range.low << " " << range.high;
+  }
+  EXPECT_EQ(engine().largest_cycle_length(1, 1000000), 525U);
+}
+
+}  // namespace
+}  // namespace cyclemax
