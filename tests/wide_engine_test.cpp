@@ -137,5 +137,18 @@ TEST(WideEngine, RangesGiveTheirLargestLength) {
   EXPECT_EQ(engine().largest_cycle_length(1, 1000000), 525U);
 }
 
+// A number whose path joins a smaller one's is left out only where that
+// one is in the range: ranges that begin anywhere in a block of 2^16.
+TEST(WideEngine, RangesBeginningAnywhereGiveTheirLargestLength) {
+  std::mt19937_64 random(42);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  for (int i = 0; i < 60; ++i) {
+    const auto low = static_cast<std::int64_t>(random() >> (1 + i % 40));
+    // A range of one or two numbers, whose partners lie below it, and wider.
+    const auto high = low + static_cast<std::int64_t>(i < 20 ? i % 2 : random() % 60);
+    EXPECT_EQ(engine().largest_cycle_length(low, high), plain_answer(low, high))
+        << low << " " << high;
+  }
+}
+
 }  // namespace
 }  // namespace cyclemax

@@ -85,6 +85,25 @@ void WideEngine::prepare() {
     }
     jumps_[b] = Jump{static_cast<std::uint32_t>(term), odd};
   }
+  // Residues in order of where their jumps end, the least first in each
+  // group, which the rest of the group then point to.
+  static std::array<std::uint16_t, std::size_t{1} << kJumpBits> order;
+  for (std::size_t b = 0; b < order.size(); ++b) {
+    order[b] = static_cast<std::uint16_t>(b);
+  }
+  const auto key = [this](std::uint16_t b) {
+    return (std::uint64_t{jumps_[b].odd} << 32U) | jumps_[b].reached;
+  };
+  std::sort(order.begin(), order.end(), [&key](std::uint16_t one, std::uint16_t other) {
+    return key(one) != key(other) ? key(one) < key(other) : one < other;
+  });
+  std::uint16_t least = order[0];
+  for (const std::uint16_t b : order) {
+    if (key(b) != key(least)) {
+      least = b;
+    }
+    same_as_below_[b] = static_cast<std::uint16_t>(b - least);
+  }
   // Each path ends where it falls below its start, whose length is known:
   // none from below the bound rises past 64 bits.
   kept_[1] = 1;
@@ -132,6 +151,10 @@ std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t hi
       {static_cast<std::uint64_t>(std::max<std::int64_t>(low, 1)), top / 2 + 1, std::uint64_t{1}});
   std::uint32_t longest = 1;
   for (std::uint64_t n = from; n <= top; ++n) {
+    const std::uint16_t below = same_as_below_[n & 0xFFFF];
+    if (below != 0 && n >= std::uint64_t{1} << kJumpBits && n - below >= from) {
+      continue;
+    }
     longest = std::max(longest, cycle_length(n));
   }
   return longest;

@@ -48,6 +48,11 @@ class WideEngine {
   [[nodiscard]] std::uint32_t length_beyond(const std::uint32_t* limbs, std::size_t count) const;
 
   bool prepared_ = false;
+  // For each residue b of 2^16, how far below it lies the least residue
+  // whose jump ends in the same place after the same steps, 0 for none:
+  // from 2^16 on, a number there has the same length as the one that far
+  // below it, which spares its own path where that one is in the range.
+  std::array<std::uint16_t, std::size_t{1} << kJumpBits> same_as_below_{};
   std::array<std::uint16_t, kKeptBound> kept_{};
   std::array<Jump, std::size_t{1} << kJumpBits> jumps_{};
   std::array<std::uint64_t, kJumpBits + 1> powers_of_three_{};
