@@ -9,7 +9,7 @@
 namespace cyclemax {
 namespace {
 
-enum class Option { buffered, line_buffered, help, version };
+enum class Option { buffered, line_buffered, wide, help, version };
 
 struct LongOption {
   std::string_view name;
@@ -24,6 +24,7 @@ constexpr LongOption kLongOptions[] = {
     {"help", Option::help},
     {"line-buffered", Option::line_buffered},
     {"version", Option::version},
+    {"wide", Option::wide},
 };
 static_assert(std::ranges::all_of(kLongOptions, [](const LongOption& known) {
   return known.name.size() < kLongest;
@@ -86,6 +87,9 @@ class Reader {
     switch (option) {
       case Option::buffered:
         taken_.modes.buffered = true;
+        break;
+      case Option::wide:
+        taken_.modes.wide = true;
         break;
       case Option::line_buffered:
         taken_.modes.line_buffered = true;

@@ -3,15 +3,47 @@
 
 #include "cycle_table/cycle_table.h"
 #include "run/standard_streams.h"
+#include "wide_engine/wide_engine.h"
 
 namespace cyclemax {
+namespace {
+
+// Its tables are made before the first wide pair, and only for a wide run.
+WideEngine wide_engine;
+
+// The answer for a pair held in 16 bits: a length, never negative, written
+// without a sign's test.
+std::uint16_t answer(std::int16_t low, std::int16_t high) {
+  return static_cast<std::uint16_t>(kCycleTable.largest_cycle_length(low, high));
+}
+// For one held in 64 bits: from the table where the range lies in it.
+std::uint32_t answer(std::int64_t low, std::int64_t high) {
+  if (high <= CycleTable::kLargestStored) {
+    const auto in_table = [](std::int64_t n) {
+      return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, CycleTable::kLargestStored));
+    };
+    return answer(in_table(low), in_table(high));
+  }
+  return wide_engine.largest_cycle_length(low, high);
+}
+
+}  // namespace
 
 void StandardStreams::run_queries() {
-  // Laid out once for each way the answers go, so that no statement asks.
-  if (output_.handing() == TextOutput::Handing::in_blocks) {
-    answer_pairs<TextOutput::Handing::in_blocks>();
+  // Laid out once for each way the answers go and each width, so that no
+  // statement asks.
+  const bool in_blocks = output_.handing() == TextOutput::Handing::in_blocks;
+  if (wide_) {
+    wide_engine.prepare();
+    if (in_blocks) {
+      answer_pairs<TextOutput::Handing::in_blocks, 64>();
+    } else {
+      answer_pairs<TextOutput::Handing::alone, 64>();
+    }
+  } else if (in_blocks) {
+    answer_pairs<TextOutput::Handing::in_blocks, 16>();
   } else {
-    answer_pairs<TextOutput::Handing::alone>();
+    answer_pairs<TextOutput::Handing::alone, 16>();
   }
   // The end test takes no check of its own, but a read that failed there
   // must not pass for the end of the input.
@@ -19,10 +51,10 @@ void StandardStreams::run_queries() {
   tell_warning_counts();
 }
 
-template <TextOutput::Handing kHanding>
+template <TextOutput::Handing kHanding, unsigned kBits>
 void StandardStreams::answer_pairs() {
   while (!input_.at_end()) {
-    const auto [first, second] = input_.read_pair();
+    const auto [first, second] = input_.read_pair<kBits>();
     // A failure stops the run here; the first warning of each kind shows
     // before the pair's answer. Both are rare: one test looks for either.
     if (input_.has_failure_or_untold_warnings()) [[unlikely]] {
@@ -36,9 +68,7 @@ void StandardStreams::answer_pairs() {
     check_io(Location::echo_statement);
 
     const auto [low, high] = std::minmax(first, second);
-    // A length, never negative: written without a sign's test.
-    const auto length = static_cast<std::uint16_t>(kCycleTable.largest_cycle_length(low, high));
-    output_.write_line<kHanding>(' ', length);
+    output_.write_line<kHanding>(' ', answer(low, high));
     check_io(Location::result_statement);
   }
 }

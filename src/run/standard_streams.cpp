@@ -24,7 +24,8 @@ void StandardStreams::bind(StreamModes modes) {
   result_ = IoResult{note_};
   input_.bind(platform::standard_input(), result_,
               modes.buffered ? kBufferedRefillSize : kRefillSize,
-              modes.buffered || modes.line_buffered);
+              modes.buffered || modes.line_buffered, modes.wide);
+  wide_ = modes.wide;
   error_result_ = IoResult{};
   // Asked for together, the answers go as each statement ends.
   if (modes.buffered && !modes.line_buffered) {

@@ -21,6 +21,8 @@ struct StreamModes {
   // Every input read as a console is, one read per refill, so that each
   // line is answered as it arrives.
   bool line_buffered = false;
+  // Numbers held in 64 bits, their answers computed by the wide engine.
+  bool wide = false;
 };
 
 // Where a failure was met. The values are fixed, so a report reads the same
@@ -61,7 +63,7 @@ class StandardStreams {
 
   // Answers every pair on the input, one line each; returns when the input
   // ends and stops the process on any failure.
-  [[gnu::hot, gnu::noinline]] void run_queries();
+  void run_queries();
 
   // Stops the run if the statement just finished left a failure.
   void check_io(Location location);
@@ -84,9 +86,10 @@ class StandardStreams {
   void tell_warnings_at_the_end(bool on_a_line_of_its_own);
   // The input is done with: tells how many more of each kind there were.
   void tell_warning_counts();
-  // The query loop, for answers handed on as `kHanding` says.
-  template <TextOutput::Handing kHanding>
-  void answer_pairs();
+  // The query loop, for answers handed on as `kHanding` says and numbers
+  // held in `kBits` bits.
+  template <TextOutput::Handing kHanding, unsigned kBits>
+  [[gnu::hot, gnu::noinline]] void answer_pairs();
 
   FailureNote note_;
   IoResult result_{note_};
@@ -97,6 +100,8 @@ class StandardStreams {
   TextOutput errors_;
   // Used only when the answers are handed on a block at a time.
   AnswerBlock block_{};
+  // Numbers are held in 64 bits.
+  bool wide_ = false;
 };
 
 }  // namespace cyclemax

@@ -43,18 +43,19 @@ FailureNote::Kind why_not_a_number(std::string_view token, bool first_byte) {
   return is_well_formed(token) ? FailureNote::Kind::out_of_range : FailureNote::Kind::bad_token;
 }
 
-bool fits_sixteen_bits(std::int32_t value) { return value >= -32768 && value <= 32767; }
+bool fits_sixteen_bits(std::int64_t value) { return value >= -32768 && value <= 32767; }
 
 }  // namespace
 
 void TextInput::bind(platform::Handle input, IoResult& failures, std::uint32_t refill_size,
-                     bool single_reads) {
+                     bool single_reads, bool wide) {
   handle_ = input;
   result_ = &failures;
   // Asked in every mode, so that the calls of a run do not depend on it.
   const bool console = platform::is_character_device(input);
   single_read_ = console || single_reads;
   counts_gathering_ = single_reads && !console;
+  wide_ = wide;
   gathering_ = 0;
   refill_size_ = refill_size;
   position_ = 0;
@@ -103,7 +104,14 @@ void TextInput::refill() {
   buffer_[end_] = kScanStop;
 }
 
-std::int32_t TextInput::scan_other_token(std::uint32_t from) {
+std::optional<std::int64_t> TextInput::convert(std::string_view token) const {
+  if (wide_) {
+    return convert_integer<64>(token);
+  }
+  return convert_integer<32>(token);
+}
+
+std::int64_t TextInput::scan_other_token(std::uint32_t from) {
   if (result_->failed()) {
     return 0;
   }
@@ -124,7 +132,7 @@ std::int32_t TextInput::scan_other_token(std::uint32_t from) {
   // Whether the token, or the whitespace before none, goes on past the
   // end, only a refill tells.
   if (last == end) {
-    const std::int32_t value = read_token_across_refill();
+    const std::int64_t value = read_token_across_refill();
     if (result_->failed()) {
       position_ = end_;
     }
@@ -136,7 +144,7 @@ std::int32_t TextInput::scan_other_token(std::uint32_t from) {
   }
   position_ = static_cast<std::uint32_t>(last - buffer_);
   const std::string_view token(first, static_cast<std::size_t>(last - first));
-  const std::optional<std::int32_t> converted = convert_integer<32>(token);
+  const std::optional<std::int64_t> converted = convert(token);
   if (!converted) {
     record_bad_token(token);
     position_ = end_;
@@ -147,7 +155,7 @@ std::int32_t TextInput::scan_other_token(std::uint32_t from) {
   return *converted;
 }
 
-std::int32_t TextInput::read_token_across_refill() {
+std::int64_t TextInput::read_token_across_refill() {
   if (exhausted()) {
     refill();
   }
@@ -188,7 +196,7 @@ std::int32_t TextInput::read_token_across_refill() {
   } while (at < end && length < kMaxTokenLength && !is_whitespace(buffer_[at]));
   position_ = at;
   const std::string_view taken(token, length);
-  const std::optional<std::int32_t> value = convert_integer<32>(taken);
+  const std::optional<std::int64_t> value = convert(taken);
   if (!value) {
     record_bad_token(taken);
     return 0;
@@ -202,23 +210,23 @@ std::int32_t TextInput::read_token_across_refill() {
   return *value;
 }
 
-void TextInput::note_held(std::uint32_t first, std::uint32_t end, std::int32_t value) {
+void TextInput::note_held(std::uint32_t first, std::uint32_t end, std::int64_t value) {
   note_token(std::string_view(buffer_ + first, end - first), value, false, lines_.line(),
              lines_.column(first));
 }
 
-void TextInput::note_token(std::string_view token, std::int32_t value, bool cut, std::uint64_t line,
+void TextInput::note_token(std::string_view token, std::int64_t value, bool cut, std::uint64_t line,
                            std::uint64_t column) {
   if (cut) {
     warnings_.note(Warnings::Kind::split_token, line, column, token, kMaxTokenLength);
   }
-  if (!fits_sixteen_bits(value)) {
+  if (!wide_ && !fits_sixteen_bits(value)) {
     warnings_.note(Warnings::Kind::held, line, column, token,
                    static_cast<std::uint32_t>(token.size()), static_cast<std::int16_t>(value));
   }
 }
 
-void TextInput::note_below_one(std::int16_t first, std::int16_t second) {
+void TextInput::note_below_one(std::int64_t first, std::int64_t second) {
   warnings_.note(Warnings::Kind::below_one, lines_.last_line(position_), 0, {}, 0,
                  std::min(first, second), std::max(first, second));
 }

@@ -140,9 +140,9 @@ void TextOutput::append(std::string_view bytes, std::uint32_t keep_free) {
   }
 }
 
-void TextOutput::write_integer(std::int32_t value) {
-  char room[Width<32>::kLongestText + decimal::kScratch];
-  append(std::string_view(room, static_cast<std::size_t>(put_decimal<32>(room, value) - room)), 0);
+void TextOutput::write_integer(std::int64_t value) {
+  char room[Width<64>::kLongestText + decimal::kScratch];
+  append(std::string_view(room, static_cast<std::size_t>(put_decimal<64>(room, value) - room)), 0);
 }
 
 void TextOutput::write_line_end() {

@@ -83,7 +83,7 @@ class TextOutput {
   // A number and a line end fill the buffer to its last byte; text goes in
   // as characters do, each handing the buffer on first where it holds all
   // but one byte.
-  void write_integer(std::int32_t value);
+  void write_integer(std::int64_t value);
   void write_char(char byte) { append(std::string_view(&byte, 1), 1); }
   void write_text(std::string_view text) { append(text, 1); }
   void write_line_end();
@@ -114,6 +114,10 @@ class TextOutput {
     return Width<16>::kUnsignedDigits;
   }
   static constexpr std::uint32_t longest(std::int32_t /*value*/) { return Width<32>::kLongestText; }
+  static constexpr std::uint32_t longest(std::uint32_t /*value*/) {
+    return Width<32>::kUnsignedDigits;
+  }
+  static constexpr std::uint32_t longest(std::int64_t /*value*/) { return Width<64>::kLongestText; }
   static char* put(char* at, char byte) {
     *at = byte;
     return at + 1;
@@ -121,10 +125,14 @@ class TextOutput {
   static char* put(char* at, std::int16_t value) { return put_decimal<16>(at, value); }
   static char* put(char* at, std::uint16_t value) { return put_magnitude<16>(at, value); }
   static char* put(char* at, std::int32_t value) { return put_decimal<32>(at, value); }
+  static char* put(char* at, std::uint32_t value) { return put_magnitude<32>(at, value); }
+  static char* put(char* at, std::int64_t value) { return put_decimal<64>(at, value); }
   void write_item(char byte) { write_char(byte); }
   void write_item(std::int16_t value) { write_integer(value); }
   void write_item(std::uint16_t value) { write_integer(value); }
   void write_item(std::int32_t value) { write_integer(value); }
+  void write_item(std::uint32_t value) { write_integer(value); }
+  void write_item(std::int64_t value) { write_integer(value); }
 
   // A statement ended leaves a lone output empty, and a block short of
   // full; so a statement of a named handing begins at the buffer's start,

@@ -31,7 +31,7 @@ class Warnings {
    public:
     First() = default;
     First(std::uint64_t line, std::uint64_t column, std::string_view text,
-          std::uint32_t text_length, std::int32_t value, std::int32_t other)
+          std::uint32_t text_length, std::int64_t value, std::int64_t other)
         : line_(line), column_(column), text_length_(text_length), values_{value, other} {
       std::copy_n(text.data(), std::min<std::size_t>(text.size(), kShownText), text_);
     }
@@ -45,20 +45,20 @@ class Warnings {
     }
     [[nodiscard]] std::uint32_t text_length() const { return text_length_; }
     // The value held; or the range, low and high.
-    [[nodiscard]] std::int32_t value(std::size_t which) const { return values_[which]; }
+    [[nodiscard]] std::int64_t value(std::size_t which) const { return values_[which]; }
 
    private:
     std::uint64_t line_ = 0;
     std::uint64_t column_ = 0;
     std::uint32_t text_length_ = 0;
     char text_[kShownText]{};
-    std::int32_t values_[2]{};
+    std::int64_t values_[2]{};
   };
 
   // Counts one; keeps it when it is the first of its kind. `text` is what
   // is kept of a text of `text_length` bytes.
   void note(Kind kind, std::uint64_t line, std::uint64_t column, std::string_view text = {},
-            std::uint32_t text_length = 0, std::int32_t value = 0, std::int32_t other = 0) {
+            std::uint32_t text_length = 0, std::int64_t value = 0, std::int64_t other = 0) {
     const auto index = static_cast<std::size_t>(kind);
     last_lines_[index] = line;
     if (counts_[index]++ > 0) {

@@ -185,10 +185,10 @@ void write_quoted(TextOutput& out, std::string_view kept, std::uint32_t size) {
   }
 }
 
-void write_number(TextOutput& out, std::int32_t value) {
-  char room[Width<32>::kLongestText + decimal::kScratch];
+void write_number(TextOutput& out, std::int64_t value) {
+  char room[Width<64>::kLongestText + decimal::kScratch];
   out.write_text(
-      std::string_view(room, static_cast<std::size_t>(put_decimal<32>(room, value) - room)));
+      std::string_view(room, static_cast<std::size_t>(put_decimal<64>(room, value) - room)));
 }
 
 void write_count(TextOutput& out, std::uint64_t count) {
