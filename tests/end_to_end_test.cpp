@@ -171,6 +171,41 @@ INSTANTIATE_TEST_SUITE_P(Input, Warnings, ::testing::Values(Source::file, Source
 
 // Every kind of warning, and a count, at lines and columns just below
 // 10000 and with quoted texts of 20 characters: each line fits 80 columns.
+// --wide holds numbers in 64 bits, in every way of reading and writing:
+// the echo is the number as held, the answer computed, and a number beyond
+// 64 bits stops the run as out of range.
+TEST(EndToEnd, WideNumbersAreHeldInSixtyFourBits) {
+  const struct {
+    const char* input;
+    const char* output;
+    int status;
+  } cases[] = {
+      {"1 1000000\n", "1 1000000 525\r\n", 0},
+      {"100000 1\n1 10\n", "100000 1 351\r\n1 10 20\r\n", 0},
+      {"$FFFFFFFFFFFFFFFF 3\n", "-1 3 8\r\n", 0},
+      {"1000000000000 1000000000010\n", "1000000000000 1000000000010 297\r\n", 0},
+      {"9223372036854775807 9223372036854775806\n",
+       "9223372036854775807 9223372036854775806 863\r\n", 0},
+      {"-9223372036854775808 -1\n", "-9223372036854775808 -1 1\r\n", 0},
+      {"9223372036854775808 1\n", "", 106},
+  };
+  for (const std::vector<std::string>& mode : stream_modes()) {
+    std::vector<std::string> arguments = mode;
+    arguments.emplace_back("--wide");
+    for (const auto& c : cases) {
+      const Outcome run = run_cyclemax(c.input, Source::file, Sink::pipe, arguments);
+      EXPECT_EQ(run.exit_status, c.status) << mode_name(arguments) << ": " << c.input;
+      if (c.status == 0) {
+        EXPECT_EQ(run.output, c.output) << mode_name(arguments) << ": " << c.input;
+      } else {
+        EXPECT_EQ(run.errors,
+                  "cyclemax: standard input:1:1: '9223372036854775808' is out of range" +
+                      user_line_end());
+      }
+    }
+  }
+}
+
 TEST(EndToEnd, WarningsFitEightyColumns) {
   std::string input;
   for (int line = 1; line < 9997; ++line) {
@@ -1108,9 +1143,15 @@ std::string expected_help() {
         "                         line that comes through a pipe is answered at once;",
         "                         with --buffered, reads take up to 64 KiB and each",
         "                         answer is written at once",
+      "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
+      "                         9223372036854775807, and compute each answer: see",
+      "                         the manual for how long a wide range takes",
+        "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
+        "                         9223372036854775807, and compute each answer: see",
+        "                         the manual for how long a wide range takes",
         "  -h, --help, /?       show this help and exit",
         "      --version        show the version and licence and exit",
-        "A long option may be cut short while it stays unambiguous: --b, --l, --h, --v.",
+        "Long options may be cut short while unambiguous: --b, --l, --w, --h, --v.",
         "",
         "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
         "Ctrl-C ends the run at once, after the counts of what was warned so far.",
@@ -1146,9 +1187,12 @@ std::string expected_help() {
       "                         line that comes through a pipe is answered at once;",
       "                         with --buffered, reads take up to 64 KiB and each",
       "                         answer is written at once",
+      "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
+      "                         9223372036854775807, and compute each answer: see",
+      "                         the manual for how long a wide range takes",
       "  -h, --help           show this help and exit",
       "      --version        show the version and licence and exit",
-      "A long option may be cut short while it stays unambiguous: --b, --l, --h, --v.",
+      "Long options may be cut short while unambiguous: --b, --l, --w, --h, --v.",
       "",
       "At a terminal, end the input with Ctrl-D at the start of a line.",
       "Ctrl-C ends the run at once, after the counts of what was warned so far.",

@@ -31,13 +31,16 @@ constexpr std::string_view kOptions[] = {
     "                         line that comes through a pipe is answered at once;",
     "                         with --buffered, reads take up to 64 KiB and each",
     "                         answer is written at once",
+    "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
+    "                         9223372036854775807, and compute each answer: see",
+    "                         the manual for how long a wide range takes",
 };
 constexpr std::string_view kHelpOption = "  -h, --help           show this help and exit";
 constexpr std::string_view kHelpOptionSlash = "  -h, --help, /?       show this help and exit";
 constexpr std::string_view kVersionOption =
     "      --version        show the version and licence and exit";
 constexpr std::string_view kAbbreviations[] = {
-    "A long option may be cut short while it stays unambiguous: --b, --l, --h, --v.",
+    "Long options may be cut short while unambiguous: --b, --l, --w, --h, --v.",
     "",
 };
 constexpr std::string_view kEndKeyCtrlD =
