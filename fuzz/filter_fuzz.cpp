@@ -186,7 +186,7 @@ void check_diagnostic(const Script& script, std::string_view all_errors, std::ui
   if (cut) {
     rest.remove_prefix(3);
   }
-  const bool beyond = rest == " is out of range";
+  const bool beyond = rest == " is out of range; --wide takes numbers up to 64 bits";
   require(beyond || rest == " is not a number", "the message ends as it should");
   // Out of range only where the token is a number of its syntax.
   require(cut || beyond == testing::token_value(token).has_value(),

@@ -242,15 +242,19 @@ TEST(ErrorStop, DiagnosticSaysWhereAndWhy) {
       {"LF starts a refill", {{pad_to_255("1 2") + " \nx 5\n"}}, in + "2:1: 'x' is not a number"},
       {"long line across refills, then a short one",
        {{"1 " + std::string(700, '7') + "\n8\n9 x\n"}},
-       in + "1:3: '" + std::string(40, '7') + "'... is out of range"},
+       in + "1:3: '" + std::string(40, '7') +
+           "'... is out of range; --wide takes numbers up to 64 bits"},
       // Out of range only when every digit is one of its base's.
       {"hexadecimal beyond 32 bits",
        {{"1 $FFFFFFFFF\n"}},
-       in + "1:3: '$FFFFFFFFF' is out of range"},
-      {"octal beyond 32 bits", {{"1 &77777777777\n"}}, in + "1:3: '&77777777777' is out of range"},
+       in + "1:3: '$FFFFFFFFF' is out of range; --wide takes numbers up to 64 bits"},
+      {"octal beyond 32 bits",
+       {{"1 &77777777777\n"}},
+       in + "1:3: '&77777777777' is out of range; --wide takes numbers up to 64 bits"},
       {"binary beyond 32 bits",
        {{"1 %" + std::string(33, '1') + "\n"}},
-       in + "1:3: '%" + std::string(33, '1') + "' is out of range"},
+       in + "1:3: '%" + std::string(33, '1') +
+           "' is out of range; --wide takes numbers up to 64 bits"},
       {"an octal digit past 7", {{"1 &8\n"}}, in + "1:3: '&8' is not a number"},
       {"a letter in a decimal", {{"1 1a\n"}}, in + "1:3: '1a' is not a number"},
       {"a letter after the prefix", {{"1 $G1\n"}}, in + "1:3: '$G1' is not a number"},
@@ -431,7 +435,7 @@ TEST(ErrorStop, NoDiagnosticWithoutANote) {
   IoResult result;
   TextOutput errors;
   errors.bind(platform::standard_error(), result);
-  words::write_diagnostic(errors, FailureNote{});
+  words::write_diagnostic(errors, FailureNote{}, false);
   EXPECT_EQ(fake::errors_written(), "");
   EXPECT_FALSE(result.failed());
 }

@@ -44,7 +44,7 @@ void StandardStreams::show(std::string_view text) {
     platform::exit_process(0);
   }
   if (!platform::reader_has_gone()) {
-    words::write_diagnostic(errors_, note_);
+    words::write_diagnostic(errors_, note_, wide_);
   }
   platform::exit_process(kTextNotWritten);
 }

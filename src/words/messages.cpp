@@ -385,7 +385,7 @@ void write_operands_note(TextOutput& errors, std::span<const std::string_view> s
   end_line(errors);
 }
 
-void write_diagnostic(TextOutput& errors, const FailureNote& note) {
+void write_diagnostic(TextOutput& errors, const FailureNote& note, bool wide) {
   using Kind = FailureNote::Kind;
   switch (note.kind()) {
     case Kind::none:
@@ -410,6 +410,9 @@ void write_diagnostic(TextOutput& errors, const FailureNote& note) {
       write_quoted(errors, note.token(), note.token_length());
       errors.write_text(note.kind() == Kind::out_of_range ? " is out of range"
                                                           : " is not a number");
+      if (note.kind() == Kind::out_of_range && !wide) {
+        errors.write_text("; --wide takes numbers up to 64 bits");
+      }
       // Ctrl-D, out of the habit of another system, at a console that
       // hands it over as a byte.
       if (note.token() == "\x04" && platform::console_ends_input_with_ctrl_z() &&

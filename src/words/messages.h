@@ -38,7 +38,9 @@ void write_operands_note(TextOutput& errors, std::span<const std::string_view> s
                          std::size_t count);
 
 // Why the run stopped; nothing when no failure was noted.
-void write_diagnostic(TextOutput& errors, const FailureNote& note);
+// `wide`: numbers are held in 64 bits, which the default names for a
+// number out of its range.
+void write_diagnostic(TextOutput& errors, const FailureNote& note, bool wide);
 
 // The first of each kind noted and not yet told, in the order of the kinds.
 void write_untold_warnings(TextOutput& errors, const Warnings& warnings);
