@@ -776,6 +776,67 @@ Outcome interrupt_waiting(const std::string& input, const std::vector<std::strin
 // yet told and the counts so far, and the program ends by the signal. Not
 // under Wine, which gives no signal's status, nor under an emulator, whose
 // wait cannot be seen.
+// An interrupt stops a wide range at once: what was written stands (the
+// echo goes before the work), no answer follows, and the run ends by the
+// signal, long before the range could be done.
+TEST(EndToEnd, InterruptStopsAWideRange) {
+  if (!program_runner().empty()) {
+    GTEST_SKIP() << "an emulator's signals are its own";
+  }
+  for (const int signal : {SIGINT, SIGTERM}) {
+    prepare_test_process();
+    int in[2];
+    int out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    std::vector<std::string> command = program_command({"--wide"});
+    const std::vector<char*> argv = argument_vector(command);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      for (int fd = 3; fd < 64; ++fd) {
+        ::close(fd);
+      }
+      exec_program(argv.data());
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    const std::string input = "1 1000000000000000\n";
+    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    // The input ends there, so the first refill takes it all.
+    ::close(in[1]);
+    const std::string echo = "1 1000000000000000";
+    std::string output;
+    char chunk[256];
+    while (output.size() < echo.size()) {
+      const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+      ASSERT_GT(n, 0);
+      output.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, signal);
+    // The range would take days: a stop within 20 seconds is the
+    // interrupt's, and a run still going then is ended here.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the interrupt did not stop the range";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (ssize_t n = 0; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) {
+      output.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    EXPECT_EQ(output, echo);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+  }
+}
+
 TEST(EndToEnd, InterruptTellsTheCountsThenEndsTheRun) {
   if (!program_runner().empty()) {
     GTEST_SKIP() << "the wait in the read cannot be seen under an emulator";

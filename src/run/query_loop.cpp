@@ -68,7 +68,14 @@ void StandardStreams::answer_pairs() {
     check_io(Location::echo_statement);
 
     const auto [low, high] = std::minmax(first, second);
-    output_.write_line<kHanding>(' ', answer(low, high));
+    const auto length = answer(low, high);
+    // A wide range stops where the user interrupts it: no answer is given.
+    if constexpr (kBits == 64) {
+      if (length == 0) [[unlikely]] {
+        end_interrupted();
+      }
+    }
+    output_.write_line<kHanding>(' ', length);
     check_io(Location::result_statement);
   }
 }

@@ -151,6 +151,11 @@ std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t hi
       {static_cast<std::uint64_t>(std::max<std::int64_t>(low, 1)), top / 2 + 1, std::uint64_t{1}});
   std::uint32_t longest = 1;
   for (std::uint64_t n = from; n <= top; ++n) {
+    // An interrupt is looked for every 2^16 numbers, well within a tenth
+    // of a second: the answer no longer matters.
+    if ((n & 0xFFFF) == 0 && platform::interrupted()) [[unlikely]] {
+      return 0;
+    }
     const std::uint16_t below = same_as_below_[n & 0xFFFF];
     if (below != 0 && n >= std::uint64_t{1} << kJumpBits && n - below >= from) {
       continue;

@@ -25,7 +25,8 @@ class WideEngine {
   // The cycle length of n, n >= 1.
   [[nodiscard]] std::uint32_t cycle_length(std::uint64_t n) const;
   // The largest cycle length of any number from low to high, both included,
-  // low <= high; 1 when none of them is positive.
+  // low <= high; 1 when none of them is positive. 0 when the user
+  // interrupted the run before it was found.
   [[nodiscard]] std::uint32_t largest_cycle_length(std::int64_t low, std::int64_t high) const;
 
   // The length of x on the way, stepped in `Word`: a path that would pass
