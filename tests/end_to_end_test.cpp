@@ -577,23 +577,32 @@ class ProgramOnOpenInput {
     return seen;
   }
 
-  // The exit status, or -1 when the program was killed.
+  // The exit status, or -1 when the program was killed or still runs after
+  // 30 seconds.
   int wait_for_exit() {
     int status = 0;
-    for (int tries = 0; tries < 3000 && ::waitpid(pid_, &status, WNOHANG) == 0; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool ended = false;
+    for (int tries = 0; tries < 3000 && !ended; ++tries) {
+      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+      if (!ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
-    if (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (!ended) {
       return -1;
     }
     pid_ = -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The signal that ended the program, once wait_for_exit saw it end.
+  [[nodiscard]] int ended_by_signal() const { return signal_; }
 
  private:
   pid_t pid_ = -1;
   int feed_ = -1;
   int drain_ = -1;
+  int signal_ = 0;
 };
 
 // Input that is not a terminal is taken 256 bytes at a time: while the
@@ -778,62 +787,23 @@ Outcome interrupt_waiting(const std::string& input, const std::vector<std::strin
 // wait cannot be seen.
 // An interrupt stops a wide range at once: what was written stands (the
 // echo goes before the work), no answer follows, and the run ends by the
-// signal, long before the range could be done.
+// signal, where the range would take days.
 TEST(EndToEnd, InterruptStopsAWideRange) {
   if (!program_runner().empty()) {
     GTEST_SKIP() << "an emulator's signals are its own";
   }
   for (const int signal : {SIGINT, SIGTERM}) {
-    prepare_test_process();
-    int in[2];
-    int out[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    std::vector<std::string> command = program_command({"--wide"});
-    const std::vector<char*> argv = argument_vector(command);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      for (int fd = 3; fd < 64; ++fd) {
-        ::close(fd);
-      }
-      exec_program(argv.data());
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    const std::string input = "1 1000000000000000\n";
-    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ProgramOnOpenInput program;
+    ASSERT_TRUE(program.start(Source::pipe, {"--wide"}));
+    program.send("1 1000000000000000\n");
     // The input ends there, so the first refill takes it all.
-    ::close(in[1]);
+    program.close_input();
     const std::string echo = "1 1000000000000000";
-    std::string output;
-    char chunk[256];
-    while (output.size() < echo.size()) {
-      const ssize_t n = ::read(out[0], chunk, sizeof chunk);
-      ASSERT_GT(n, 0);
-      output.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::kill(pid, signal);
-    // The range would take days: a stop within 20 seconds is the
-    // interrupt's, and a run still going then is ended here.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the interrupt did not stop the range";
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    for (ssize_t n = 0; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) {
-      output.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    EXPECT_EQ(output, echo);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    ASSERT_EQ(program.take(std::chrono::seconds(20), echo.size()), echo);
+    ::kill(program.pid(), signal);
+    EXPECT_EQ(program.wait_for_exit(), -1);
+    EXPECT_EQ(program.ended_by_signal(), signal) << "the interrupt did not stop the range";
+    EXPECT_EQ(program.take(std::chrono::seconds(1)), "");
   }
 }
 
