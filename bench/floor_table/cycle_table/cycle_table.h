@@ -8,6 +8,7 @@
 namespace cyclemax {
 
 struct CycleTable {
+  static constexpr std::int32_t kLargestStored = 32767;
   [[nodiscard]] static std::int16_t largest_cycle_length(std::int16_t /*low*/,
                                                          std::int16_t /*high*/) {
     return 1;
