@@ -1004,6 +1004,8 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
       {{"--bufered"}, Gives::refused, unknown("--bufered", "--buffered")},
       {{"--buffferred"}, Gives::refused, unknown("--buffferred", "--buffered")},
       {{"--bfufered"}, Gives::refused, unknown("--bfufered", "--buffered")},
+      {{"--bxffexed"}, Gives::refused, unknown("--bxffexed", "--buffered")},
+      {{"--bfd"}, Gives::refused, unknown("--bfd", "")},
       {{"--elp"}, Gives::refused, unknown("--elp", "--help")},
       {{"--Xhelp"}, Gives::refused, unknown("--Xhelp", "--help")},
       {{"--helpme"}, Gives::refused, unknown("--helpme", "--help")},

@@ -233,6 +233,21 @@ TEST(Terminal, BadNumberIsPlaced) {
   EXPECT_EQ(program.wait_for_exit(), 106);
 }
 
+// A stop tells the warning its own statement noted, right after the report
+// and before why the run stopped: only an interrupt begins a line of its
+// own first.
+TEST(Terminal, StopTellsItsStatementsWarningAfterTheReport) {
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start({}, true));
+  program.type("100000 $G\r");
+  const std::string diagnostic = "cyclemax: standard input:1:8: '$G' is not a number\n";
+  EXPECT_EQ(program.read_until(diagnostic),
+            "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n\r\n"
+            "cyclemax: stdin:1:1: warning: '100000' is -31072 in 16 bits\n" +
+                diagnostic);
+  EXPECT_EQ(program.wait_for_exit(), 106);
+}
+
 // The first warning of each kind shows on the terminal beside its answer,
 // before it, while the input is still open; a later one of a kind is only
 // counted, and the counts come when the input ends. Not run under Wine,

@@ -96,6 +96,9 @@ inline std::vector<WarnedCase> warned_cases() {
        "1 2 2\r\n5 -31072 8\r\n", 0, held("2:251", "100000", "-31072") + dropped("2:258", "x")},
       {"dropped text across the buffer's edge", "1 2\n" + std::string(246, ' ') + "5 6 abcdef\n",
        "1 2 2\r\n5 6 9\r\n", 0, dropped("2:251", "abcdef")},
+      // Kept up to 40 bytes, the cut marked.
+      {"long text dropped", "1 2 " + std::string(60, 'y') + " z\n", "1 2 2\r\n", 0,
+       warned("1:5", "'" + std::string(40, 'y') + "'... dropped past the pair")},
       // The way of any token (more whitespace, a sign, a leading zero)
       // echoes what it holds too, never what was typed.
       {"held in 16 bits the long way",

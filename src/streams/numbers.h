@@ -27,6 +27,12 @@ struct Width {
   static constexpr unsigned kLongestText = kSignedDigits + 1;
 };
 
+// The texts the widths' rooms are made for.
+static_assert(Width<16>::kLongestText == std::string_view("-32768").size());
+static_assert(Width<32>::kLongestText == std::string_view("-2147483648").size());
+static_assert(Width<64>::kLongestText == std::string_view("-9223372036854775808").size());
+static_assert(Width<64>::kUnsignedDigits == std::string_view("18446744073709551615").size());
+
 constexpr bool is_whitespace(char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
 }
