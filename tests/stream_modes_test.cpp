@@ -151,7 +151,7 @@ TEST(StreamModesBuffered, FailedWritesOfBlocks) {
   const std::string pairs = many_pairs(&answers);
   ASSERT_GT(answers.size(), kBlockSizeLimit);
   for (const std::vector<std::string>& mode :
-       std::vector<std::vector<std::string>>{{"--buffered"}, {"--b"}}) {
+       std::vector<std::vector<std::string>>{{"--buffered"}, {"--b"}, {"--buffered", "--wide"}}) {
     for (const std::string& input : {pairs, pairs + "x\n", "1 10\n1 10\n"s, "1 10\n1 x\n"s}) {
       const std::string name = mode_name(mode) + ", input of " + std::to_string(input.size());
       // An output that takes nothing, or whose reader has gone: as the default.

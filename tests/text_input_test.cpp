@@ -163,6 +163,35 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
 
 // A number asked for before any byte: the note names line 1, the line the
 // input would have started.
+// A number beyond 16 bits is held as another and noted, unless the input
+// is bound wide, where 64 bits hold it as written.
+TEST(TextInput, NumbersBeyondSixteenBitsAreHeldUnlessWide) {
+  for (const bool wide : {false, true}) {
+    fake::reset();
+    fake::script_input({{"70000 4294967296\n"}}, false);
+    IoResult result;
+    TextInput in;
+    if (wide) {
+      in.bind(platform::standard_input(), result, kRefillSize, false, true);
+    } else {
+      in.bind(platform::standard_input(), result);
+    }
+    if (wide) {
+      const auto [first, second] = in.read_pair<64>();
+      EXPECT_EQ(first, 70000);
+      EXPECT_EQ(second, std::int64_t{4294967296});
+      EXPECT_EQ(in.warnings().count(Warnings::Kind::held), 0U);
+    } else {
+      EXPECT_EQ(in.read_integer(), 70000);
+      EXPECT_EQ(result.number(), 0);
+      // The second is out of the 32-bit rule's range: the run stops.
+      EXPECT_EQ(in.read_integer(), 0);
+      EXPECT_EQ(result.number(), kInvalidNumber);
+      EXPECT_EQ(in.warnings().count(Warnings::Kind::held), 1U);
+    }
+  }
+}
+
 TEST(TextInput, InputEndedBeforeAnyByteIsOnLineOne) {
   fake::reset();
   fake::script_input({}, false);

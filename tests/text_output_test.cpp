@@ -107,6 +107,16 @@ TEST_F(TextOutputTest, IntegersInPlainDecimal) {
   }
 }
 
+// The widest numbers, as the fallback of a statement writes them.
+TEST_F(TextOutputTest, WideIntegersInPlainDecimal) {
+  for (const std::int64_t value : {INT64_MIN, INT64_MAX, std::int64_t{-4294967296}}) {
+    fake::reset();
+    out.write_integer(value);
+    out.end_write();
+    EXPECT_EQ(fake::written(), std::to_string(value));
+  }
+}
+
 // A number held in 16 bits is written as the number it stands for: each
 // side of every change in the number of digits and of the 16-bit range.
 TEST_F(TextOutputTest, HeldNumbersInPlainDecimal) {
