@@ -31,7 +31,8 @@ std::vector<int> perform(TextInput& in, const char* operations) {
   for (const char* op = operations; *op != '\0'; ++op) {
     switch (*op) {
       case 'i':
-        results.push_back(in.read_integer());
+        // Bound at the default width: the value holds in 32 bits.
+        results.push_back(static_cast<int>(in.read_integer()));
         break;
       case 'l':
         in.skip_line();
@@ -323,7 +324,7 @@ Observed observe(const std::vector<fake::Read>& reads, bool console, bool pairs,
   for (const char op : std::string_view(pairs ? "epepepe" : "eiileiileiile")) {
     switch (op) {
       case 'i':
-        seen.results.push_back(in.read_integer());
+        seen.results.push_back(static_cast<int>(in.read_integer()));
         break;
       case 'l':
         in.skip_line();
