@@ -107,6 +107,29 @@ TEST(WideEngine, PathsPastTheWordGoOnInWiderNumbers) {
   }
   // 159487 rises past 2^34 on its way.
   EXPECT_EQ(engine().length_in<std::uint32_t>(159487), 184U);
+  // In 64 bits, paths from near 2^60 are stepped in the word, then pass it
+  // and go on in wider numbers: both sides of the bound of each step.
+  std::mt19937_64 wide(11);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t n = (wide() >> (1 + i % 8)) | 1U;
+    ASSERT_EQ(engine().length_in<std::uint64_t>(n), plain_length(n)) << n;
+  }
+}
+
+// The ranges' shortcuts (the upper half alone, numbers whose paths join a
+// smaller one's left out) against a look at every number of the range.
+TEST(WideEngine, RangesGiveTheLargestOfTheirNumbersLengths) {
+  std::mt19937_64 random(5);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  for (int i = 0; i < 2000; ++i) {
+    const auto low = static_cast<std::int64_t>(random() >> (1 + i % 62));
+    const auto high =
+        std::min<std::int64_t>(INT64_MAX - 1, low + static_cast<std::int64_t>(random() % 300));
+    std::uint32_t longest = 1;
+    for (std::int64_t n = std::max<std::int64_t>(low, 1); n <= high; ++n) {
+      longest = std::max(longest, engine().cycle_length(static_cast<std::uint64_t>(n)));
+    }
+    ASSERT_EQ(engine().largest_cycle_length(low, high), longest) << low << " " << high;
+  }
 }
 
 TEST(WideEngine, RangesGiveTheirLargestLength) {
