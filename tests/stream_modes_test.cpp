@@ -177,15 +177,28 @@ TEST(StreamModesBuffered, FailedWritesOfBlocks) {
     }
     // A file-size limit past two blocks: the two stand, then what the
     // system took of the third; the report names the statement whose bytes
-    // began the third.
-    const Outcome run = run_cyclemax(pairs, Source::file, Sink::block_size_limited, mode);
-    EXPECT_TRUE(run.output == answers.substr(0, kBlockSizeLimit)) << run.output.size() << " bytes";
-    EXPECT_EQ(run.exit_status, 101);
-    const std::size_t line_start = answers.rfind('\n', 2 * kBlock - 1) + 1;
-    const std::size_t answer_start = answers.rfind(' ', answers.find('\r', line_start));
-    const char* first_statement = 2 * kBlock < answer_start ? "00401030" : "00401040";
-    EXPECT_EQ(run.errors, expected_report(101, first_statement) +
-                              "cyclemax: standard output: File too large\n");
+    // began the third. Pairs before shift where the blocks part, so that
+    // the statement that began the second and the one that spills into the
+    // third are of either kind.
+    for (std::size_t lines_before = 0; lines_before < 4; ++lines_before) {
+      std::string before;
+      std::string shifted = answers;
+      for (std::size_t line = 0; line < lines_before; ++line) {
+        before += "1 1\n";
+        shifted.insert(0, "1 1 1\r\n");
+      }
+      const Outcome run =
+          run_cyclemax(before + pairs, Source::file, Sink::block_size_limited, mode);
+      EXPECT_TRUE(run.output == shifted.substr(0, kBlockSizeLimit))
+          << run.output.size() << " bytes";
+      EXPECT_EQ(run.exit_status, 101);
+      const std::size_t line_start = shifted.rfind('\n', 2 * kBlock - 1) + 1;
+      const std::size_t answer_start = shifted.rfind(' ', shifted.find('\r', line_start));
+      const char* first_statement = 2 * kBlock < answer_start ? "00401030" : "00401040";
+      EXPECT_EQ(run.errors, expected_report(101, first_statement) +
+                                "cyclemax: standard output: File too large\n")
+          << before.size() << " bytes before";
+    }
   }
 }
 
