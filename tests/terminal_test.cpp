@@ -139,6 +139,22 @@ class ProgramOnTerminal {
     return without_control_sequences(seen);
   }
 
+  // What the terminal has shown since the last read, once the program has
+  // ended: whatever comes within a tenth of a second of asking.
+  [[nodiscard]] std::string read_left() const {
+    std::string seen;
+    pollfd entry{master_, POLLIN, 0};
+    char chunk[256];
+    while (::poll(&entry, 1, 100) > 0) {
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) {
+        break;
+      }
+      seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    return without_control_sequences(seen);
+  }
+
   // The typed input still waiting on the terminal, once the program has
   // ended: the tests keep the program's end open to look.
   [[nodiscard]] std::string unread_input() const {
@@ -431,6 +447,19 @@ TEST(Terminal, InterruptKeyTellsTheCountsThenEndsTheRun) {
     EXPECT_EQ(program.wait_for_exit(), -1) << mode_name(mode);
     EXPECT_EQ(program.ending_signal(), SIGINT) << mode_name(mode);
   }
+}
+
+// With nothing warned, the interrupt's key adds nothing: no line end, no
+// count.
+TEST(Terminal, InterruptKeyWithNothingWarnedAddsNothing) {
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start({}, true, true));
+  program.type("1 10\r");
+  ASSERT_TRUE(program.read_until("1 10 20\r\n").ends_with("1 10 20\r\n"));
+  program.type("\x03");
+  EXPECT_EQ(program.wait_for_exit(), -1);
+  EXPECT_EQ(program.ending_signal(), SIGINT);
+  EXPECT_EQ(program.read_left(), "");
 }
 
 }  // namespace

@@ -142,7 +142,11 @@ class TextOutput {
     if constexpr (kHanding == Handing::asked) {
       return !result_->failed() && position_ + kLongest <= capacity_;
     } else {
-      static_assert(kLongest <= (kHanding == Handing::alone ? kOutputBufferSize : kStatementRoom));
+      // A block's statement begins before kAnswerBlockSize: what lies past
+      // that in the block's array is its room.
+      static_assert(kLongest <= (kHanding == Handing::alone
+                                     ? kOutputBufferSize
+                                     : std::tuple_size_v<AnswerBlock> - (kAnswerBlockSize - 1)));
       return true;
     }
   }
