@@ -69,7 +69,7 @@ void StandardStreams::run_error(std::uint16_t number, Location location) {
       words::write_report(errors_, number, where, kStartupReturnPoint);
     }
     tell_warning_counts();
-    words::write_diagnostic(errors_, note_, wide_);
+    words::write_diagnostic(errors_, note_, input_.is_wide());
   }
   // The status stays the number reported, whatever became of the report.
   platform::exit_process(number);

@@ -33,7 +33,7 @@ void StandardStreams::run_queries() {
   // Laid out once for each way the answers go and each width, so that no
   // statement asks.
   const bool in_blocks = output_.handing() == TextOutput::Handing::in_blocks;
-  if (wide_) {
+  if (input_.is_wide()) {
     wide_engine.prepare();
     if (in_blocks) {
       answer_pairs<TextOutput::Handing::in_blocks, 64>();

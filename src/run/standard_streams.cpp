@@ -25,7 +25,6 @@ void StandardStreams::bind(StreamModes modes) {
   input_.bind(platform::standard_input(), result_,
               modes.buffered ? kBufferedRefillSize : kRefillSize,
               modes.buffered || modes.line_buffered, modes.wide);
-  wide_ = modes.wide;
   error_result_ = IoResult{};
   // Asked for together, the answers go as each statement ends.
   if (modes.buffered && !modes.line_buffered) {
@@ -44,7 +43,7 @@ void StandardStreams::show(std::string_view text) {
     platform::exit_process(0);
   }
   if (!platform::reader_has_gone()) {
-    words::write_diagnostic(errors_, note_, wide_);
+    words::write_diagnostic(errors_, note_, input_.is_wide());
   }
   platform::exit_process(kTextNotWritten);
 }

@@ -100,8 +100,6 @@ class StandardStreams {
   TextOutput errors_;
   // Used only when the answers are handed on a block at a time.
   AnswerBlock block_{};
-  // Numbers are held in 64 bits.
-  bool wide_ = false;
 };
 
 }  // namespace cyclemax

@@ -78,6 +78,9 @@ class TextInput {
     return held;
   }
 
+  // Numbers are held in 64 bits rather than 16.
+  [[nodiscard]] bool is_wide() const { return wide_; }
+
   [[nodiscard]] const Warnings& warnings() const { return warnings_; }
   void mark_warnings_told() { warnings_.mark_told(); }
   // One test for the two things a read statement rarely leaves: a failure,
