@@ -60,6 +60,12 @@ std::uint32_t loop_over(std::uint64_t low, std::uint64_t high, Length length) {
 
 cyclemax::WideEngine engine;
 
+class Unwatched final : public cyclemax::WideEngine::Progress {
+ public:
+  void advanced(std::uint64_t /*done*/, std::uint64_t /*total*/) override {}
+};
+Unwatched unwatched;
+
 double seconds_of(const auto& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -84,7 +90,7 @@ struct Range {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
   const double prepare = seconds_of([] {
-    engine.prepare();
+    engine.prepare(1);
     keep_lengths();
   });
   std::printf("tables made in %.3f s; medians of %d runs, one thread, each in turn\n", prepare,
@@ -107,7 +113,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       mine.push_back(seconds_of([&] {
         answers[0] = engine.largest_cycle_length(static_cast<std::int64_t>(range.low),
-                                                 static_cast<std::int64_t>(range.high));
+                                                 static_cast<std::int64_t>(range.high), unwatched);
       }));
       plain.push_back(
           seconds_of([&] { answers[1] = loop_over(range.low, sample_top, plain_length); }));

@@ -34,6 +34,6 @@ int main(int argc, char* argv[]) {
   if (arguments.operands > 0) {
     streams.note_operands(arguments);
   }
-  streams.run_queries();
+  streams.run_queries(arguments.jobs);
   streams.end_normally();
 }

@@ -224,9 +224,10 @@ TEST(EndToEnd, WarningsFitEightyColumns) {
     at = end + user_line_end().size();
     ++lines;
   }
-  // A split token, a number held, text dropped, a range below 1, a number
-  // missing, and the count of the second range below 1.
-  EXPECT_EQ(lines, 6U) << run.errors;
+  // A split token, a number held and the note on --wide, text dropped, a
+  // range below 1, a number missing, and the count of the second range
+  // below 1.
+  EXPECT_EQ(lines, 7U) << run.errors;
 }
 
 // Where standard output fails, the warnings met before stand; the stop adds
@@ -1180,9 +1181,11 @@ std::string expected_help() {
         "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
         "                         9223372036854775807, and compute each answer: see",
         "                         the manual for how long a wide range takes",
+        "      --jobs=N         with --wide, share a long range among N threads, 1",
+        "                         to 1024; by default one for each CPU the run may use",
         "  -h, --help, /?       show this help and exit",
         "      --version        show the version and licence and exit",
-        "Long options may be cut short while unambiguous: --b, --l, --w, --h, --v.",
+        "Long options may be cut short while unambiguous: --b, --l, --w, --j, --h, --v.",
         "",
         "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
         "Ctrl-C ends the run at once, after the counts of what was warned so far.",
@@ -1191,7 +1194,7 @@ std::string expected_help() {
         "run then ends with status 2.",
         "",
         "Exit status: 0 when the input ended normally; 2 for an option the program",
-        "does not know. Otherwise a four-line report follows the answers on standard",
+        "does not take. Otherwise a four-line report follows the answers on standard",
         "output, and the status is its number: 106 a token that is not a number, or",
         "a number missing at the end (a blank line after the last pair is one); 101",
         "a failed write; others a failed read.",
@@ -1221,9 +1224,11 @@ std::string expected_help() {
       "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
       "                         9223372036854775807, and compute each answer: see",
       "                         the manual for how long a wide range takes",
+      "      --jobs=N         with --wide, share a long range among N threads, 1",
+      "                         to 1024; by default one for each CPU the run may use",
       "  -h, --help           show this help and exit",
       "      --version        show the version and licence and exit",
-      "Long options may be cut short while unambiguous: --b, --l, --w, --h, --v.",
+      "Long options may be cut short while unambiguous: --b, --l, --w, --j, --h, --v.",
       "",
       "At a terminal, end the input with Ctrl-D at the start of a line.",
       "Ctrl-C ends the run at once, after the counts of what was warned so far.",
@@ -1232,7 +1237,7 @@ std::string expected_help() {
       "run then ends with status 2.",
       "",
       "Exit status: 0 when the input ended normally; 2 for an option the program",
-      "does not know. Otherwise a four-line report follows the answers on standard",
+      "does not take. Otherwise a four-line report follows the answers on standard",
       "output, and the status is its number: 106 a token that is not a number, or",
       "a number missing at the end (a blank line after the last pair is one); 101",
       "a failed write; others a failed read.",
@@ -1343,7 +1348,7 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
   EXPECT_EQ(named.errors, user_text({"cyclemax: 'pairs.txt' is not read: pairs come from standard "
                                      "input (" +
                                      feeding("pairs.txt") + ")"}));
-  EXPECT_NE(help.find("2 for an option the program does not know."), std::string::npos);
+  EXPECT_NE(help.find("2 for an option the program does not take."), std::string::npos);
   EXPECT_EQ(run_cyclemax("1 10\n", Source::pipe, Sink::pipe, {"--bufferd"}).exit_status, 2);
   // Only its own system's spellings.
   for (const char* other : under_wine() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}

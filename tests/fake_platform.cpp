@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/platform.h"
@@ -135,6 +136,28 @@ std::string_view documentation_folder() { return "/usr/share/doc/cyclemax"; }
 
 void exit_process(std::uint32_t status) { throw fake::ProcessExit{status}; }
 bool interrupted() { return false; }
+
+std::uint64_t monotonic_milliseconds() { return 0; }
+unsigned usable_cpus() { return 1; }
+
+// Real threads, so that a test sees the work shared as a run shares it.
+namespace {
+unsigned worker_count = 1;
+}  // namespace
+unsigned start_workers(unsigned count) {
+  worker_count = std::max(count, 1U);
+  return worker_count;
+}
+void run_on_workers(Work work, void* context) {
+  std::vector<std::thread> threads;
+  for (unsigned index = 1; index < worker_count; ++index) {
+    threads.emplace_back(work, context, index);
+  }
+  work(context, 0);
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+}
 void end_as_interrupted() { throw fake::ProcessExit{130}; }
 
 }  // namespace platform

@@ -259,7 +259,8 @@ TEST(Terminal, StopTellsItsStatementsWarningAfterTheReport) {
   const std::string diagnostic = "cyclemax: standard input:1:8: '$G' is not a number\n";
   EXPECT_EQ(program.read_until(diagnostic),
             "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401100\r\n\r\n"
-            "cyclemax: stdin:1:1: warning: '100000' is -31072 in 16 bits\n" +
+            "cyclemax: stdin:1:1: warning: '100000' is -31072 in 16 bits\n"
+            "cyclemax: note: --wide takes numbers up to 64 bits\n" +
                 diagnostic);
   EXPECT_EQ(program.wait_for_exit(), 106);
 }
@@ -273,7 +274,9 @@ TEST(Terminal, FirstWarningShowsBesideItsAnswer) {
   ASSERT_TRUE(program.start({}, true));
   const std::string in = "cyclemax: stdin:";
   program.type("1 100000\r");
-  const std::string first = in + "1:3: warning: '100000' is -31072 in 16 bits\n1 -31072 1\r\n";
+  const std::string first = in +
+                            "1:3: warning: '100000' is -31072 in 16 bits\n"
+                            "cyclemax: note: --wide takes numbers up to 64 bits\n1 -31072 1\r\n";
   EXPECT_EQ(program.read_until(first), first);
   ASSERT_TRUE(program.running()) << "the program ended while input was open";
   program.type("2 70000\r");
@@ -440,6 +443,7 @@ TEST(Terminal, InterruptKeyTellsTheCountsThenEndsTheRun) {
     const std::string shown = program.read_until(counts);
     // What was not shown before, a line end, then the count.
     EXPECT_EQ(shown, (held ? "cyclemax: stdin:1:3: warning: '100000' is -31072 in 16 bits\n"
+                             "cyclemax: note: --wide takes numbers up to 64 bits\n"
                              "1 -31072 1\r\n1 -31072 1\r\n\n"
                            : "\n") +
                          counts)

@@ -100,6 +100,8 @@ struct ToldWarnings {
   std::map<std::string, std::uint64_t> counts;
   // The lines on standard error that are not warnings, in order.
   std::string rest;
+  // The note on --wide followed the held number.
+  bool noted_wide = false;
 };
 
 // The warnings among `errors`, whose lines end with `line_end`, held against
@@ -148,6 +150,18 @@ inline ToldWarnings check_told_warnings(std::string_view input, std::string_view
       }
       told.counts[kind] = n;
       continue;
+    }
+    // A number held in 16 bits is followed by where to hold it whole.
+    const bool after_held = !told.kinds.empty() && told.kinds.back() == "held";
+    if (line == "cyclemax: note: --wide takes numbers up to 64 bits") {
+      if (!after_held || told.noted_wide) {
+        fail("a note on --wide that follows no held number", line);
+      }
+      told.noted_wide = true;
+      continue;
+    }
+    if (after_held && !told.noted_wide) {
+      fail("a held number without the note on --wide", line);
     }
     if (!line.starts_with(place_prefix) || warning == std::string_view::npos) {
       told.rest.append(line).append(line_end);
@@ -232,6 +246,9 @@ inline ToldWarnings check_told_warnings(std::string_view input, std::string_view
       }
     }
     told.kinds.push_back(kind);
+  }
+  if (!told.kinds.empty() && told.kinds.back() == "held" && !told.noted_wide) {
+    fail("a held number without the note on --wide", "");
   }
   return told;
 }

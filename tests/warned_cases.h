@@ -26,7 +26,8 @@ inline std::string warned(const std::string& place, const std::string& text) {
 }
 inline std::string held(const std::string& place, const std::string& token,
                         const std::string& value) {
-  return warned(place, "'" + token + "' is " + value + " in 16 bits");
+  return warned(place, "'" + token + "' is " + value + " in 16 bits") +
+         said("note: --wide takes numbers up to 64 bits");
 }
 inline std::string dropped(const std::string& place, const std::string& text) {
   return warned(place, "'" + text + "' dropped past the pair");

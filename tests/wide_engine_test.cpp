@@ -58,10 +58,22 @@ std::uint32_t plain_answer(std::int64_t low, std::int64_t high) {
   return best;
 }
 
+// Tells nothing: these queries are short.
+class Unwatched final : public WideEngine::Progress {
+ public:
+  void advanced(std::uint64_t /*done*/, std::uint64_t /*total*/) override {}
+};
+Unwatched unwatched;
+
+// On the calling thread alone.
 WideEngine& engine() {
   static WideEngine prepared;
-  prepared.prepare();
+  prepared.prepare(1);
   return prepared;
+}
+
+std::uint32_t largest(std::int64_t low, std::int64_t high) {
+  return engine().largest_cycle_length(low, high, unwatched);
 }
 
 TEST(WideEngine, EveryNumberOfTheTableHasItsLength) {
@@ -128,7 +140,7 @@ TEST(WideEngine, RangesGiveTheLargestOfTheirNumbersLengths) {
     for (std::int64_t n = std::max<std::int64_t>(low, 1); n <= high; ++n) {
       longest = std::max(longest, engine().cycle_length(static_cast<std::uint64_t>(n)));
     }
-    ASSERT_EQ(engine().largest_cycle_length(low, high), longest) << low << " " << high;
+    ASSERT_EQ(largest(low, high), longest) << low << " " << high;
   }
 }
 
@@ -153,11 +165,10 @@ TEST(WideEngine, RangesGiveTheirLargestLength) {
       {1000000000000, 1000000000000 + 2000},
   };
   for (const auto& range : ranges) {
-    EXPECT_EQ(engine().largest_cycle_length(range.low, range.high),
-              plain_answer(range.low, range.high))
+    EXPECT_EQ(largest(range.low, range.high), plain_answer(range.low, range.high))
         << range.low << " " << range.high;
   }
-  EXPECT_EQ(engine().largest_cycle_length(1, 1000000), 525U);
+  EXPECT_EQ(largest(1, 1000000), 525U);
 }
 
 // A number whose path joins a smaller one's is left out only where that
@@ -168,8 +179,53 @@ TEST(WideEngine, RangesBeginningAnywhereGiveTheirLargestLength) {
     const auto low = static_cast<std::int64_t>(random() >> (1 + i % 40));
     // A range of one or two numbers, whose partners lie below it, and wider.
     const auto high = low + static_cast<std::int64_t>(i < 20 ? i % 2 : random() % 60);
-    EXPECT_EQ(engine().largest_cycle_length(low, high), plain_answer(low, high))
-        << low << " " << high;
+    EXPECT_EQ(largest(low, high), plain_answer(low, high)) << low << " " << high;
+  }
+}
+
+// What a query tells of its progress, as it tells it.
+class Watched final : public WideEngine::Progress {
+ public:
+  void advanced(std::uint64_t done, std::uint64_t total) override {
+    EXPECT_GT(done, last_);
+    EXPECT_LE(done, total);
+    last_ = done;
+    total_ = total;
+  }
+  [[nodiscard]] std::uint64_t total() const { return total_; }
+
+ private:
+  std::uint64_t last_ = 0;
+  std::uint64_t total_ = 0;
+};
+
+// Shared among threads, a range gives what one thread finds: ranges that
+// begin and end at awkward places in the blocks the threads take, fewer
+// blocks than threads, and a block each.
+TEST(WideEngine, RangesSharedAmongThreadsGiveWhatOneFinds) {
+  static WideEngine shared;
+  shared.prepare(5);
+  const std::int64_t block = std::int64_t{1} << 16;
+  const std::int64_t far = std::int64_t{1} << 40;
+  const std::int64_t wide = 2 * static_cast<std::int64_t>(WideEngine::kSharedFrom);
+  const struct {
+    std::int64_t low;
+    std::int64_t high;
+  } ranges[] = {
+      {1, wide},
+      {far + 12345, far + 12345 + wide + 7},
+      {far - 1, far + wide + block},
+      {far + block - 1, far + 3 * wide + 1},
+      {INT64_MAX - wide - 3, INT64_MAX},
+  };
+  for (const auto& range : ranges) {
+    Watched watched;
+    EXPECT_EQ(shared.largest_cycle_length(range.low, range.high, watched),
+              largest(range.low, range.high))
+        << range.low << " " << range.high;
+    // The numbers looked at: those of the range in its upper half.
+    EXPECT_EQ(watched.total(),
+              static_cast<std::uint64_t>(range.high - std::max(range.low, range.high / 2 + 1) + 1));
   }
 }
 

@@ -86,4 +86,28 @@ bool interrupted();
 // Ends the process as the interrupt would have ended it.
 [[noreturn]] void end_as_interrupted();
 
+// The wide engine's clock and threads. Nothing else runs on a second
+// thread, and nothing else asks the time.
+
+// Milliseconds from some fixed moment, never going back.
+std::uint64_t monotonic_milliseconds();
+
+// The CPUs this process may run on: those its affinity allows, or fewer
+// where a quota of CPU time is set; from 1 to 1024.
+unsigned usable_cpus();
+
+// What a worker runs: its index, 0 for the calling thread, tells them apart.
+using Work = void (*)(void* context, unsigned index);
+
+// Starts up to `count` - 1 threads that wait for work, once, before the
+// first run_on_workers; a thread the system cannot start leaves its share
+// to the others. Returns how many threads then run a work, the caller's
+// included. The threads take no interrupt: it stays with the caller's
+// reads.
+unsigned start_workers(unsigned count);
+
+// Runs `work` on every started thread and on the caller, and returns when
+// all of them have returned.
+void run_on_workers(Work work, void* context);
+
 }  // namespace cyclemax::platform

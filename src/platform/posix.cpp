@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -28,9 +34,13 @@ int descriptor(Handle handle) { return static_cast<int>(handle.value); }
 
 // The signal that interrupted the run, 0 for none. The handler only notes
 // it: the run tells what it holds at its next read, then raises it again.
-volatile std::sig_atomic_t interrupting = 0;
+// The wide engine's threads ask for it too.
+std::atomic<int> interrupting = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void note_interrupt(int signal) { interrupting = signal; }
+extern "C" void note_interrupt(int signal) {
+  interrupting.store(signal, std::memory_order_relaxed);
+}
 
 bool fail(int error, Direction direction) {
   last_errno = error;
@@ -198,10 +208,10 @@ bool shell_pipes_files_with_type() { return false; }
 
 std::string_view documentation_folder() { return CYCLEMAX_DOC_DIR; }
 
-bool interrupted() { return interrupting != 0; }
+bool interrupted() { return interrupting.load(std::memory_order_relaxed) != 0; }
 
 void end_as_interrupted() {
-  const int signal = interrupting;
+  const int signal = interrupting.load();
   // The handler went with the first signal: this one takes its default
   // action, which ends the process with the signal's status.
   (void)std::raise(signal);
@@ -212,6 +222,171 @@ void exit_process(std::uint32_t status) {
   // Only the low 8 bits of a status survive here; every number the streams
   // record fits in them.
   ::_exit(static_cast<int>(status));
+}
+
+std::uint64_t monotonic_milliseconds() {
+  timespec now{};
+  // The monotonic clock is always there.
+  (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+namespace {
+
+constexpr unsigned kMostCpus = 1024;
+
+// The first number in `text`, from `at` on; 0 for none.
+std::uint64_t number_in(std::string_view text, std::size_t& at) {
+  while (at < text.size() && (text[at] < '0' || text[at] > '9')) {
+    ++at;
+  }
+  std::uint64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(text[at] - '0'), 1U << 30U);
+  }
+  return value;
+}
+
+// A file's first bytes; empty where it cannot be read.
+std::string_view read_small_file(const char* path, char (&room)[64]) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return {};
+  }
+  const ssize_t got = ::read(fd, room, sizeof room);
+  (void)::close(fd);
+  return {room, got > 0 ? static_cast<std::size_t>(got) : 0};
+}
+
+// The CPUs a quota of CPU time amounts to, rounded up; 0 for no quota. The
+// control group is read where a container shows its own: at the root.
+unsigned cpus_of_quota() {
+  char room[64];
+  std::size_t at = 0;
+  // "QUOTA PERIOD", or "max PERIOD" for none.
+  std::string_view text = read_small_file("/sys/fs/cgroup/cpu.max", room);
+  std::uint64_t quota = 0;
+  std::uint64_t period = 0;
+  if (!text.empty()) {
+    if (text.starts_with("max")) {
+      return 0;
+    }
+    quota = number_in(text, at);
+    period = number_in(text, at);
+  } else {
+    // The older layout: a quota of -1 for none.
+    text = read_small_file("/sys/fs/cgroup/cpu/cpu.cfs_quota_us", room);
+    if (text.empty() || text.starts_with('-')) {
+      return 0;
+    }
+    quota = number_in(text, at);
+    char other[64];
+    at = 0;
+    period = number_in(read_small_file("/sys/fs/cgroup/cpu/cpu.cfs_period_us", other), at);
+  }
+  if (quota == 0 || period == 0) {
+    return 0;
+  }
+  return static_cast<unsigned>(std::min<std::uint64_t>((quota + period - 1) / period, kMostCpus));
+}
+
+}  // namespace
+
+unsigned usable_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  long cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  // More CPUs than the set holds: each of the many is counted online.
+  if (cpus <= 0) {
+    cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+  }
+  unsigned usable = static_cast<unsigned>(std::clamp<long>(cpus, 1, kMostCpus));
+  const unsigned quota = cpus_of_quota();
+  if (quota > 0) {
+    usable = std::min(usable, quota);
+  }
+  return usable;
+}
+
+namespace {
+
+// The workers wait on a round number: each new round is a work for all.
+struct Workers {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t round_begun = PTHREAD_COND_INITIALIZER;
+  pthread_cond_t round_ended = PTHREAD_COND_INITIALIZER;
+  unsigned started = 0;
+  unsigned busy = 0;
+  std::uint64_t round = 0;
+  Work work = nullptr;
+  void* context = nullptr;
+};
+Workers workers;
+
+// Enough for the engine's paths, which keep little on the stack.
+constexpr std::size_t kWorkerStack = std::size_t{256} << 10U;
+
+extern "C" void* run_worker(void* argument) {
+  const auto index = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(argument));
+  (void)::pthread_mutex_lock(&workers.lock);
+  std::uint64_t seen = workers.round;
+  for (;;) {
+    while (workers.round == seen) {
+      (void)::pthread_cond_wait(&workers.round_begun, &workers.lock);
+    }
+    seen = workers.round;
+    const Work work = workers.work;
+    void* const context = workers.context;
+    (void)::pthread_mutex_unlock(&workers.lock);
+    work(context, index);
+    (void)::pthread_mutex_lock(&workers.lock);
+    if (--workers.busy == 0) {
+      (void)::pthread_cond_signal(&workers.round_ended);
+    }
+  }
+}
+
+}  // namespace
+
+unsigned start_workers(unsigned count) {
+  // The threads inherit a mask that holds off the interrupt, so that it
+  // lands on the caller and cuts its read short.
+  sigset_t all;
+  sigset_t before;
+  (void)::sigfillset(&all);
+  (void)::pthread_sigmask(SIG_SETMASK, &all, &before);
+  pthread_attr_t attributes;
+  (void)::pthread_attr_init(&attributes);
+  (void)::pthread_attr_setstacksize(&attributes, kWorkerStack);
+  (void)::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  while (workers.started + 1 < count) {
+    pthread_t thread{};
+    const auto index = static_cast<std::uintptr_t>(workers.started + 1);
+    if (::pthread_create(&thread, &attributes, run_worker, reinterpret_cast<void*>(index)) != 0) {
+      break;
+    }
+    ++workers.started;
+  }
+  (void)::pthread_attr_destroy(&attributes);
+  (void)::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return workers.started + 1;
+}
+
+void run_on_workers(Work work, void* context) {
+  (void)::pthread_mutex_lock(&workers.lock);
+  workers.work = work;
+  workers.context = context;
+  workers.busy = workers.started;
+  ++workers.round;
+  (void)::pthread_cond_broadcast(&workers.round_begun);
+  (void)::pthread_mutex_unlock(&workers.lock);
+  work(context, 0);
+  (void)::pthread_mutex_lock(&workers.lock);
+  while (workers.busy > 0) {
+    (void)::pthread_cond_wait(&workers.round_ended, &workers.lock);
+  }
+  (void)::pthread_mutex_unlock(&workers.lock);
 }
 
 }  // namespace cyclemax::platform

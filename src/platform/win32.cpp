@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -153,5 +154,100 @@ void exit_process(std::uint32_t status) { ExitProcess(status); }
 bool interrupted() { return interrupting != 0; }
 
 void end_as_interrupted() { ExitProcess(kControlCExit); }
+
+std::uint64_t monotonic_milliseconds() { return GetTickCount64(); }
+
+namespace {
+
+constexpr unsigned kMostCpus = 1024;
+
+}  // namespace
+
+// The process's affinity counts the CPUs of its group; a job's rate limit
+// is not read.
+unsigned usable_cpus() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  unsigned cpus = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != FALSE) {
+    for (; process != 0; process &= process - 1) {
+      ++cpus;
+    }
+  }
+  return std::clamp(cpus, 1U, kMostCpus);
+}
+
+namespace {
+
+// The workers wait on a round number: each new round is a work for all.
+struct Workers {
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE round_begun = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE round_ended = CONDITION_VARIABLE_INIT;
+  unsigned started = 0;
+  unsigned busy = 0;
+  std::uint64_t round = 0;
+  Work work = nullptr;
+  void* context = nullptr;
+};
+Workers workers;
+
+// Enough for the engine's paths, which keep little on the stack.
+constexpr SIZE_T kWorkerStack = SIZE_T{256} << 10U;
+
+DWORD WINAPI run_worker(LPVOID argument) {
+  const auto index = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(argument));
+  AcquireSRWLockExclusive(&workers.lock);
+  std::uint64_t seen = workers.round;
+  for (;;) {
+    while (workers.round == seen) {
+      (void)SleepConditionVariableSRW(&workers.round_begun, &workers.lock, INFINITE, 0);
+    }
+    seen = workers.round;
+    const Work work = workers.work;
+    void* const context = workers.context;
+    ReleaseSRWLockExclusive(&workers.lock);
+    work(context, index);
+    AcquireSRWLockExclusive(&workers.lock);
+    if (--workers.busy == 0) {
+      WakeConditionVariable(&workers.round_ended);
+    }
+  }
+}
+
+}  // namespace
+
+// The console's handler runs on a thread of its own and cuts the caller's
+// read short, so the workers need no mask.
+unsigned start_workers(unsigned count) {
+  while (workers.started + 1 < count) {
+    const auto index = static_cast<std::uintptr_t>(workers.started + 1);
+    const HANDLE thread =
+        CreateThread(nullptr, kWorkerStack, run_worker, reinterpret_cast<LPVOID>(index),
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+      break;
+    }
+    (void)CloseHandle(thread);
+    ++workers.started;
+  }
+  return workers.started + 1;
+}
+
+void run_on_workers(Work work, void* context) {
+  AcquireSRWLockExclusive(&workers.lock);
+  workers.work = work;
+  workers.context = context;
+  workers.busy = workers.started;
+  ++workers.round;
+  WakeAllConditionVariable(&workers.round_begun);
+  ReleaseSRWLockExclusive(&workers.lock);
+  work(context, 0);
+  AcquireSRWLockExclusive(&workers.lock);
+  while (workers.busy > 0) {
+    (void)SleepConditionVariableSRW(&workers.round_ended, &workers.lock, INFINITE, 0);
+  }
+  ReleaseSRWLockExclusive(&workers.lock);
+}
 
 }  // namespace cyclemax::platform

@@ -9,7 +9,7 @@
 namespace cyclemax {
 namespace {
 
-enum class Option { buffered, line_buffered, wide, help, version };
+enum class Option { buffered, line_buffered, wide, jobs, help, version };
 
 struct LongOption {
   std::string_view name;
@@ -20,11 +20,8 @@ struct LongOption {
 constexpr std::size_t kLongest = 32;
 
 constexpr LongOption kLongOptions[] = {
-    {"buffered", Option::buffered},
-    {"help", Option::help},
-    {"line-buffered", Option::line_buffered},
-    {"version", Option::version},
-    {"wide", Option::wide},
+    {"buffered", Option::buffered},           {"help", Option::help},       {"jobs", Option::jobs},
+    {"line-buffered", Option::line_buffered}, {"version", Option::version}, {"wide", Option::wide},
 };
 static_assert(std::ranges::all_of(kLongOptions, [](const LongOption& known) {
   return known.name.size() < kLongest;
@@ -83,33 +80,29 @@ class Reader {
  public:
   explicit Reader(Arguments& taken) : taken_(taken) {}
 
+  // An option that takes no value.
   void take(Option option) {
-    switch (option) {
-      case Option::buffered:
-        taken_.modes.buffered = true;
-        break;
-      case Option::wide:
-        taken_.modes.wide = true;
-        break;
-      case Option::line_buffered:
-        taken_.modes.line_buffered = true;
-        break;
-      case Option::help:
-      case Option::version:
-        // The first of them wins.
-        if (!asked_) {
-          asked_ = true;
-          text_ = option;
-        }
-        break;
+    if (option == Option::buffered) {
+      taken_.modes.buffered = true;
+    } else if (option == Option::wide) {
+      taken_.modes.wide = true;
+    } else if (option == Option::line_buffered) {
+      taken_.modes.line_buffered = true;
+    } else if (!asked_) {
+      // Of --help and --version, the first wins.
+      asked_ = true;
+      text_ = option;
     }
   }
 
-  // "--NAME" or "--NAME=VALUE", NAME any start of one option's name.
-  void take_long(std::string_view argument) {
+  // "--NAME" or "--NAME=VALUE", NAME any start of one option's name. An
+  // option that takes a value and has none takes the next argument, if
+  // `next` has one: returns whether it did.
+  bool take_long(std::string_view argument, const std::string_view* next) {
     std::string_view name = argument.substr(2);
     const std::size_t equals = name.find('=');
     const bool valued = equals != std::string_view::npos;
+    const std::string_view value = valued ? name.substr(equals + 1) : std::string_view();
     name = name.substr(0, equals);
     // No two names begin alike, so a start of one is of that one alone.
     const LongOption* found = nullptr;
@@ -120,10 +113,37 @@ class Reader {
     }
     if (found == nullptr) {
       refuse(Arguments::Refusal::unrecognized, argument, nearest_option(name));
+    } else if (found->option == Option::jobs) {
+      if (valued) {
+        take_jobs(value);
+      } else if (next != nullptr) {
+        take_jobs(*next);
+        return true;
+      } else {
+        refuse(Arguments::Refusal::needs_value, found->name, {});
+      }
     } else if (valued) {
       refuse(Arguments::Refusal::takes_no_value, found->name, {});
     } else {
       take(found->option);
+    }
+    return false;
+  }
+
+  // A count from 1 to the most, in decimal digits alone; a later one wins.
+  void take_jobs(std::string_view value) {
+    unsigned jobs = 0;
+    for (const char c : value) {
+      if (c < '0' || c > '9' || jobs > Arguments::kMostJobs) {
+        jobs = 0;
+        break;
+      }
+      jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (jobs == 0 || jobs > Arguments::kMostJobs) {
+      refuse(Arguments::Refusal::bad_value, value, {});
+    } else {
+      taken_.jobs = jobs;
     }
   }
 
@@ -146,6 +166,10 @@ class Reader {
   }
 
   void finish() {
+    // Only the wide engine has threads.
+    if (taken_.jobs != 0 && !taken_.modes.wide) {
+      refuse(Arguments::Refusal::needs_wide, "jobs", {});
+    }
     if (taken_.refusal != Arguments::Refusal::none) {
       taken_.asks = Arguments::Asks::refused;
     } else if (asked_) {
@@ -181,7 +205,8 @@ Arguments read_arguments(std::span<char* const> arguments) {
     return taken;
   }
   bool options_ended = false;
-  for (const std::string_view argument : arguments) {
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view argument = arguments[at];
     if (options_ended || argument == "-" || !argument.starts_with('-')) {
       if (argument != "-") {
         reader.name_operand(argument);
@@ -189,7 +214,10 @@ Arguments read_arguments(std::span<char* const> arguments) {
     } else if (argument == "--") {
       options_ended = true;
     } else if (argument.starts_with("--")) {
-      reader.take_long(argument);
+      const std::string_view next = at + 1 < arguments.size() ? arguments[at + 1] : "";
+      if (reader.take_long(argument, at + 1 < arguments.size() ? &next : nullptr)) {
+        ++at;
+      }
     } else {
       reader.take_letters(argument);
     }

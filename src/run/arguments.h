@@ -16,12 +16,24 @@ struct Arguments {
   enum class Asks { run, help, version, refused };
   Asks asks = Asks::run;
   StreamModes modes;
+  // The threads of the wide engine, the caller's included; 0 where none
+  // were asked for.
+  unsigned jobs = 0;
+  static constexpr unsigned kMostJobs = 1024;
 
   // The first argument refused, and why.
-  enum class Refusal { none, unrecognized, invalid_letter, takes_no_value };
+  enum class Refusal {
+    none,
+    unrecognized,
+    invalid_letter,
+    takes_no_value,
+    needs_value,
+    bad_value,
+    needs_wide,
+  };
   Refusal refusal = Refusal::none;
-  // The argument as given, its letter, or the full name of the option
-  // that takes no value.
+  // The argument as given, its letter, the value refused, or the full
+  // name of the option that takes no value, needs one, or needs --wide.
   std::string_view refused;
   // An option within two edits of an unrecognized one, or none.
   std::string_view suggestion;

@@ -16,25 +16,34 @@ WideEngine wide_engine;
 std::uint16_t answer(std::int16_t low, std::int16_t high) {
   return static_cast<std::uint16_t>(kCycleTable.largest_cycle_length(low, high));
 }
-// For one held in 64 bits: from the table where the range lies in it.
-std::uint32_t answer(std::int64_t low, std::int64_t high) {
+}  // namespace
+
+// From the table where the range lies in it.
+std::uint32_t StandardStreams::answer_wide(std::int64_t first, std::int64_t second) {
+  const auto [low, high] = std::minmax(first, second);
   if (high <= CycleTable::kLargestStored) {
     const auto in_table = [](std::int64_t n) {
       return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, CycleTable::kLargestStored));
     };
     return answer(in_table(low), in_table(high));
   }
-  return wide_engine.largest_cycle_length(low, high);
+  const auto numbers = static_cast<std::uint64_t>(high - std::max<std::int64_t>(low, 1)) + 1;
+  progress_.begin(first, second, numbers, input_.last_line());
+  const std::uint32_t length = wide_engine.largest_cycle_length(low, high, progress_);
+  progress_.end();
+  // A wide range stops where the user interrupts it: no answer is given.
+  if (length == 0) [[unlikely]] {
+    end_interrupted();
+  }
+  return length;
 }
 
-}  // namespace
-
-void StandardStreams::run_queries() {
+void StandardStreams::run_queries(unsigned jobs) {
   // Laid out once for each way the answers go and each width, so that no
   // statement asks.
   const bool in_blocks = output_.handing() == TextOutput::Handing::in_blocks;
   if (input_.is_wide()) {
-    wide_engine.prepare();
+    wide_engine.prepare(jobs);
     if (in_blocks) {
       answer_pairs<TextOutput::Handing::in_blocks, 64>();
     } else {
@@ -67,15 +76,12 @@ void StandardStreams::answer_pairs() {
     output_.end_write<kHanding>();
     check_io(Location::echo_statement);
 
-    const auto [low, high] = std::minmax(first, second);
-    const auto length = answer(low, high);
-    // A wide range stops where the user interrupts it: no answer is given.
     if constexpr (kBits == 64) {
-      if (length == 0) [[unlikely]] {
-        end_interrupted();
-      }
+      output_.write_line<kHanding>(' ', answer_wide(first, second));
+    } else {
+      const auto [low, high] = std::minmax(first, second);
+      output_.write_line<kHanding>(' ', answer(low, high));
     }
-    output_.write_line<kHanding>(' ', length);
     check_io(Location::result_statement);
   }
 }

@@ -35,6 +35,9 @@ void StandardStreams::bind(StreamModes modes) {
     errors_.bind(platform::standard_error(), error_result_);
   }
   report_.bind(platform::standard_output(), result_);
+  progress_result_ = IoResult{};
+  progress_line_.bind(platform::standard_error(), progress_result_);
+  progress_.bind(progress_line_, errors_, output_.handing() == TextOutput::Handing::alone);
 }
 
 void StandardStreams::show(std::string_view text) {
@@ -53,8 +56,14 @@ void StandardStreams::refuse(const Arguments& arguments) {
     words::write_unrecognized_option(errors_, arguments.refused, arguments.suggestion);
   } else if (arguments.refusal == Arguments::Refusal::invalid_letter) {
     words::write_invalid_letter(errors_, arguments.refused);
-  } else {
+  } else if (arguments.refusal == Arguments::Refusal::takes_no_value) {
     words::write_option_takes_no_value(errors_, arguments.refused);
+  } else if (arguments.refusal == Arguments::Refusal::needs_value) {
+    words::write_option_needs_value(errors_, arguments.refused);
+  } else if (arguments.refusal == Arguments::Refusal::bad_value) {
+    words::write_invalid_jobs(errors_, arguments.refused);
+  } else {
+    words::write_option_needs_wide(errors_, arguments.refused);
   }
   platform::exit_process(kUsageError);
 }

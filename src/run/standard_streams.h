@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "run/query_progress.h"
 #include "streams/failure_note.h"
 #include "streams/io_result.h"
 #include "streams/text_input.h"
@@ -62,8 +63,9 @@ class StandardStreams {
   void note_operands(const Arguments& arguments);
 
   // Answers every pair on the input, one line each; returns when the input
-  // ends and stops the process on any failure.
-  void run_queries();
+  // ends and stops the process on any failure. A wide run shares its long
+  // ranges among `jobs` threads, or one for each CPU it may use for 0.
+  void run_queries(unsigned jobs = 0);
 
   // Stops the run if the statement just finished left a failure.
   void check_io(Location location);
@@ -90,6 +92,9 @@ class StandardStreams {
   // held in `kBits` bits.
   template <TextOutput::Handing kHanding, unsigned kBits>
   [[gnu::hot, gnu::noinline]] void answer_pairs();
+  // The answer for a pair held in 64 bits, its echo written; the run stops
+  // here where the user interrupts it.
+  std::uint32_t answer_wide(std::int64_t first, std::int64_t second);
 
   FailureNote note_;
   IoResult result_{note_};
@@ -98,6 +103,11 @@ class StandardStreams {
   TextOutput report_;
   IoResult error_result_;
   TextOutput errors_;
+  // A wide query's progress has a line of its own on standard error, whose
+  // failures change nothing.
+  IoResult progress_result_;
+  TextOutput progress_line_;
+  QueryProgress progress_;
   // Used only when the answers are handed on a block at a time.
   AnswerBlock block_{};
 };

@@ -80,6 +80,8 @@ class TextInput {
 
   // Numbers are held in 64 bits rather than 16.
   [[nodiscard]] bool is_wide() const { return wide_; }
+  // The line of the last byte taken: after a pair, the line it ended on.
+  [[nodiscard]] std::uint64_t last_line() const { return lines_.last_line(position_); }
 
   [[nodiscard]] const Warnings& warnings() const { return warnings_; }
   void mark_warnings_told() { warnings_.mark_told(); }

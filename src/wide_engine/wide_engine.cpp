@@ -1,6 +1,7 @@
 #include "wide_engine/wide_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -61,10 +62,11 @@ class Limbs {
 
 }  // namespace
 
-void WideEngine::prepare() {
+void WideEngine::prepare(unsigned jobs) {
   if (prepared_) {
     return;
   }
+  threads_ = platform::start_workers(jobs == 0 ? platform::usable_cpus() : jobs);
   std::uint64_t power = 1;
   for (std::uint64_t& each : powers_of_three_) {
     each = power;
@@ -140,7 +142,63 @@ std::uint32_t WideEngine::cycle_length(std::uint64_t n) const {
   return length_in<platform::WideWord>(n);
 }
 
-std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t high) const {
+struct WideEngine::Query {
+  const WideEngine& engine;
+  std::uint64_t from;
+  std::uint64_t top;
+  Progress& progress;
+  std::atomic<std::uint64_t> next_block;
+  std::atomic<std::uint64_t> done = 0;
+  std::atomic<std::uint32_t> longest = 1;
+  std::atomic<bool> interrupted = false;
+};
+
+void WideEngine::work_on(void* shared, unsigned index) {
+  Query& query = *static_cast<Query*>(shared);
+  const std::uint64_t total = query.top - query.from + 1;
+  const std::uint64_t last_block = query.top >> kJumpBits;
+  std::uint32_t longest = 1;
+  for (;;) {
+    const std::uint64_t block = query.next_block.fetch_add(1, std::memory_order_relaxed);
+    if (block > last_block) {
+      break;
+    }
+    // An interrupt is looked for once a block, well within a tenth of a
+    // second: the answer no longer matters.
+    if (platform::interrupted()) [[unlikely]] {
+      query.interrupted.store(true, std::memory_order_relaxed);
+      break;
+    }
+    const std::uint64_t from = std::max(query.from, block << kJumpBits);
+    const std::uint64_t to = std::min(query.top, (block << kJumpBits) | 0xFFFF);
+    longest = std::max(longest, query.engine.largest_in_block(from, to, query.from));
+    const std::uint64_t done =
+        query.done.fetch_add(to - from + 1, std::memory_order_relaxed) + (to - from + 1);
+    if (index == 0) {
+      query.progress.advanced(done, total);
+    }
+  }
+  std::uint32_t known = query.longest.load(std::memory_order_relaxed);
+  while (longest > known &&
+         !query.longest.compare_exchange_weak(known, longest, std::memory_order_relaxed)) {
+  }
+}
+
+std::uint32_t WideEngine::largest_in_block(std::uint64_t from, std::uint64_t to,
+                                           std::uint64_t least) const {
+  std::uint32_t longest = 1;
+  for (std::uint64_t n = from; n <= to; ++n) {
+    const std::uint16_t below = same_as_below_[n & 0xFFFF];
+    if (below != 0 && n >= std::uint64_t{1} << kJumpBits && n - below >= least) {
+      continue;
+    }
+    longest = std::max(longest, cycle_length(n));
+  }
+  return longest;
+}
+
+std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t high,
+                                               Progress& progress) const {
   if (high < 1) {
     return 1;
   }
@@ -149,20 +207,13 @@ std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t hi
   // length is one more: only the upper half can hold the largest.
   const std::uint64_t from = std::max(
       {static_cast<std::uint64_t>(std::max<std::int64_t>(low, 1)), top / 2 + 1, std::uint64_t{1}});
-  std::uint32_t longest = 1;
-  for (std::uint64_t n = from; n <= top; ++n) {
-    // An interrupt is looked for every 2^16 numbers, well within a tenth
-    // of a second: the answer no longer matters.
-    if ((n & 0xFFFF) == 0 && platform::interrupted()) [[unlikely]] {
-      return 0;
-    }
-    const std::uint16_t below = same_as_below_[n & 0xFFFF];
-    if (below != 0 && n >= std::uint64_t{1} << kJumpBits && n - below >= from) {
-      continue;
-    }
-    longest = std::max(longest, cycle_length(n));
+  Query query{*this, from, top, progress, from >> kJumpBits};
+  if (threads_ > 1 && top - from >= kSharedFrom) {
+    platform::run_on_workers(work_on, &query);
+  } else {
+    work_on(&query, 0);
   }
-  return longest;
+  return query.interrupted.load() ? 0 : query.longest.load();
 }
 
 }  // namespace cyclemax

@@ -19,15 +19,35 @@ class WideEngine {
   static constexpr unsigned kJumpBits = 16;
   static_assert(kKeptBound >= std::uint64_t{1} << kJumpBits);
 
-  // Makes the tables, once, before the first length asked for.
-  void prepare();
+  // A range of at least this many numbers to look at is shared among the
+  // threads; a shorter one takes less time than they take to wake.
+  static constexpr std::uint64_t kSharedFrom = std::uint64_t{1} << 20;
+
+  // Told, on the thread that asked, how far a long query has come.
+  class Progress {
+   public:
+    // `done` of the `total` numbers the query looks at are done.
+    virtual void advanced(std::uint64_t done, std::uint64_t total) = 0;
+
+   protected:
+    Progress() = default;
+    Progress(const Progress&) = default;
+    Progress& operator=(const Progress&) = default;
+    ~Progress() = default;
+  };
+
+  // Makes the tables and starts the threads, once, before the first length
+  // asked for: `jobs` threads in all, the caller's included, or as many as
+  // the CPUs the process may run on for 0.
+  void prepare(unsigned jobs);
 
   // The cycle length of n, n >= 1.
   [[nodiscard]] std::uint32_t cycle_length(std::uint64_t n) const;
   // The largest cycle length of any number from low to high, both included,
   // low <= high; 1 when none of them is positive. 0 when the user
   // interrupted the run before it was found.
-  [[nodiscard]] std::uint32_t largest_cycle_length(std::int64_t low, std::int64_t high) const;
+  [[nodiscard]] std::uint32_t largest_cycle_length(std::int64_t low, std::int64_t high,
+                                                   Progress& progress) const;
 
   // The length of x on the way, stepped in `Word`: a path that would pass
   // what `Word` holds goes on in wider numbers. Any unsigned word of 32 bits
@@ -48,7 +68,16 @@ class WideEngine {
   // time in wider numbers until it falls below the kept bound.
   [[nodiscard]] std::uint32_t length_beyond(const std::uint32_t* limbs, std::size_t count) const;
 
+  // One range's work, shared: each thread takes the next block of 2^16
+  // numbers until none is left.
+  struct Query;
+  static void work_on(void* query, unsigned index);
+  // The largest length from `from` to `to`, within one block.
+  [[nodiscard]] std::uint32_t largest_in_block(std::uint64_t from, std::uint64_t to,
+                                               std::uint64_t least) const;
+
   bool prepared_ = false;
+  unsigned threads_ = 1;
   // For each residue b of 2^16, how far below it lies the least residue
   // whose jump ends in the same place after the same steps, 0 for none:
   // from 2^16 on, a number there has the same length as the one that far

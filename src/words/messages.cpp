@@ -34,13 +34,15 @@ constexpr std::string_view kOptions[] = {
     "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
     "                         9223372036854775807, and compute each answer: see",
     "                         the manual for how long a wide range takes",
+    "      --jobs=N         with --wide, share a long range among N threads, 1",
+    "                         to 1024; by default one for each CPU the run may use",
 };
 constexpr std::string_view kHelpOption = "  -h, --help           show this help and exit";
 constexpr std::string_view kHelpOptionSlash = "  -h, --help, /?       show this help and exit";
 constexpr std::string_view kVersionOption =
     "      --version        show the version and licence and exit";
 constexpr std::string_view kAbbreviations[] = {
-    "Long options may be cut short while unambiguous: --b, --l, --w, --h, --v.",
+    "Long options may be cut short while unambiguous: --b, --l, --w, --j, --h, --v.",
     "",
 };
 constexpr std::string_view kEndKeyCtrlD =
@@ -57,7 +59,7 @@ constexpr std::string_view kOperands[] = {
 };
 constexpr std::string_view kRules[] = {
     "Exit status: 0 when the input ended normally; 2 for an option the program",
-    "does not know. Otherwise a four-line report follows the answers on standard",
+    "does not take. Otherwise a four-line report follows the answers on standard",
     "output, and the status is its number: 106 a token that is not a number, or",
     "a number missing at the end (a blank line after the last pair is one); 101",
     "a failed write; others a failed read.",
@@ -218,6 +220,9 @@ void write_place(TextOutput& out, std::string_view name, std::uint64_t line, std
 constexpr std::string_view kInput = "standard input";
 constexpr std::string_view kInputInWarnings = "stdin";
 
+// Where 16 bits do not hold what the user wrote.
+constexpr std::string_view kWideTakes = "--wide takes numbers up to 64 bits";
+
 void end_line(TextOutput& out) {
   out.write_text(platform::user_line_end());
   out.end_write();
@@ -235,6 +240,9 @@ void write_warning(TextOutput& out, Warnings::Kind kind, const Warnings::First& 
       out.write_text(" is ");
       write_number(out, first.value(0));
       out.write_text(" in 16 bits");
+      end_line(out);
+      out.write_text("cyclemax: note: ");
+      out.write_text(kWideTakes);
       break;
     case Warnings::Kind::rest_dropped:
       write_quoted(out, first.text(), first.text_length());
@@ -364,6 +372,172 @@ void write_option_takes_no_value(TextOutput& errors, std::string_view name) {
   write_try_help(errors);
 }
 
+void write_option_needs_value(TextOutput& errors, std::string_view name) {
+  errors.write_text("cyclemax: option '--");
+  errors.write_text(name);
+  errors.write_text("' requires an argument");
+  end_line(errors);
+  write_try_help(errors);
+}
+
+void write_invalid_jobs(TextOutput& errors, std::string_view value) {
+  errors.write_text("cyclemax: invalid number of jobs: ");
+  write_quoted(errors, value.substr(0, FailureNote::kShownToken),
+               static_cast<std::uint32_t>(value.size()));
+  errors.write_text(" (give 1 to 1024)");
+  end_line(errors);
+  write_try_help(errors);
+}
+
+void write_option_needs_wide(TextOutput& errors, std::string_view name) {
+  errors.write_text("cyclemax: option '--");
+  errors.write_text(name);
+  errors.write_text("' works only with --wide");
+  end_line(errors);
+  write_try_help(errors);
+}
+
+namespace {
+
+// A short line put together before it is written, for its length.
+class Gathered {
+ public:
+  void text(std::string_view text) {
+    const std::size_t taken = std::min(text.size(), sizeof bytes_ - size_);
+    std::copy_n(text.data(), taken, bytes_ + size_);
+    size_ += taken;
+  }
+  void byte(char byte) { text(std::string_view(&byte, 1)); }
+  void count(std::uint64_t value) {
+    char room[Width<64>::kUnsignedDigits + decimal::kScratch];
+    text(std::string_view(room, static_cast<std::size_t>(put_magnitude<64>(room, value) - room)));
+  }
+  // Two digits, as a clock shows minutes and seconds.
+  void two_digits(std::uint64_t value) {
+    byte(static_cast<char>('0' + value / 10));
+    byte(static_cast<char>('0' + value % 10));
+  }
+  [[nodiscard]] std::string_view view() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[64]{};
+  std::size_t size_ = 0;
+};
+
+// "12.3%".
+void gather_share(Gathered& line, std::uint32_t permille) {
+  line.count(permille / 10);
+  line.byte('.');
+  line.count(permille % 10);
+  line.byte('%');
+}
+
+// A rate in three figures or so: 950, 9500, 95.0K, 9.5M.
+void gather_rate(Gathered& line, std::uint64_t rate) {
+  constexpr std::string_view kUnits = "KMGTPE";
+  if (rate < 10000) {
+    line.count(rate);
+    return;
+  }
+  std::size_t unit = 0;
+  std::uint64_t tenths = rate / 100;
+  for (; tenths >= 10000; ++unit) {
+    tenths /= 1000;
+  }
+  line.count(tenths / 10);
+  line.byte('.');
+  line.count(tenths % 10);
+  line.byte(kUnits[unit]);
+}
+
+// "4:05", "1:04:05", or "12 days" from 100 hours on.
+void gather_clock(Gathered& line, std::uint64_t seconds) {
+  constexpr std::uint64_t kHour = 3600;
+  if (seconds >= 100 * kHour) {
+    line.count(seconds / (24 * kHour));
+    line.text(" days");
+    return;
+  }
+  if (seconds >= kHour) {
+    line.count(seconds / kHour);
+    line.byte(':');
+    line.two_digits(seconds / 60 % 60);
+  } else {
+    line.count(seconds / 60);
+  }
+  line.byte(':');
+  line.two_digits(seconds % 60);
+}
+
+// "\r", then the echo where the screen shows it.
+void write_line_start(TextOutput& out, const Echo& echo) {
+  out.write_char('\r');
+  if (echo.shown) {
+    write_number(out, echo.first);
+    out.write_char(' ');
+    write_number(out, echo.second);
+  }
+}
+
+void write_spaces(TextOutput& out, std::size_t count) {
+  for (; count > 0; --count) {
+    out.write_char(' ');
+  }
+}
+
+// Room cleared past what was drawn, for the "^C" a terminal shows there.
+constexpr std::size_t kKeyEcho = 2;
+
+}  // namespace
+
+std::size_t write_progress(TextOutput& progress, const Echo& echo, std::size_t drawn,
+                           std::uint32_t permille, std::uint64_t rate, std::uint64_t seconds_left) {
+  Gathered line;
+  line.text(" [");
+  gather_share(line, permille);
+  line.text(", ");
+  gather_rate(line, rate);
+  line.text("/s, ");
+  gather_clock(line, seconds_left);
+  line.text(" left]");
+  write_line_start(progress, echo);
+  progress.write_text(line.view());
+  // What is left of a longer line drawn before goes too.
+  const std::size_t length = line.view().size();
+  const std::size_t left_over = drawn > length ? drawn - length : 0;
+  write_spaces(progress, left_over);
+  for (std::size_t back = left_over; back > 0; --back) {
+    progress.write_char('\b');
+  }
+  progress.end_write();
+  return length;
+}
+
+void write_progress_erased(TextOutput& progress, const Echo& echo, std::size_t drawn) {
+  write_line_start(progress, echo);
+  write_spaces(progress, drawn + kKeyEcho);
+  write_line_start(progress, echo);
+  progress.end_write();
+}
+
+void write_long_query_warning(TextOutput& errors, std::uint64_t line, std::uint64_t seconds) {
+  constexpr std::uint64_t kMinute = 60;
+  constexpr std::uint64_t kHour = 60 * kMinute;
+  write_place(errors, kInputInWarnings, line, 0);
+  errors.write_text("warning: this range takes about ");
+  if (seconds < 2 * kHour) {
+    write_count(errors, (seconds + kMinute - 1) / kMinute);
+    errors.write_text(" minutes");
+  } else if (seconds < 48 * kHour) {
+    write_count(errors, seconds / kHour);
+    errors.write_text(" hours");
+  } else {
+    write_count(errors, seconds / (24 * kHour));
+    errors.write_text(" days");
+  }
+  end_line(errors);
+}
+
 void write_operands_note(TextOutput& errors, std::span<const std::string_view> shown,
                          std::size_t count) {
   errors.write_text("cyclemax: ");
@@ -411,7 +585,8 @@ void write_diagnostic(TextOutput& errors, const FailureNote& note, bool wide) {
       errors.write_text(note.kind() == Kind::out_of_range ? " is out of range"
                                                           : " is not a number");
       if (note.kind() == Kind::out_of_range && !wide) {
-        errors.write_text("; --wide takes numbers up to 64 bits");
+        errors.write_text("; ");
+        errors.write_text(kWideTakes);
       }
       // Ctrl-D, out of the habit of another system, at a console that
       // hands it over as a byte.

@@ -31,6 +31,11 @@ void write_unrecognized_option(TextOutput& errors, std::string_view argument,
                                std::string_view suggestion);
 void write_invalid_letter(TextOutput& errors, std::string_view letter);
 void write_option_takes_no_value(TextOutput& errors, std::string_view name);
+// An option that takes a value given none; a count of jobs refused; an
+// option given without --wide, which alone it works with.
+void write_option_needs_value(TextOutput& errors, std::string_view name);
+void write_invalid_jobs(TextOutput& errors, std::string_view value);
+void write_option_needs_wide(TextOutput& errors, std::string_view name);
 
 // Operands name files that are not read: the first few, how many more, and
 // how to give the first as standard input.
@@ -50,6 +55,24 @@ void write_warning_counts(TextOutput& errors, const Warnings& warnings);
 
 // Whether the two above would write anything.
 bool has_lines_to_tell(const Warnings& warnings);
+
+// A wide query's progress, drawn again over what was drawn before, from
+// the start of the line: the query's echo first where the screen shows it,
+// then the share done (in tenths of a percent), the rate in numbers of the
+// range a second, and the time left. Returns the length drawn after the
+// echo, for the next call.
+struct Echo {
+  bool shown;
+  std::int64_t first;
+  std::int64_t second;
+};
+std::size_t write_progress(TextOutput& progress, const Echo& echo, std::size_t drawn,
+                           std::uint32_t permille, std::uint64_t rate, std::uint64_t seconds_left);
+// The same line as if none had been drawn: room for a key's echo after
+// what was drawn is cleared too.
+void write_progress_erased(TextOutput& progress, const Echo& echo, std::size_t drawn);
+// A query whose pair ends on `line` will take about `seconds` in all.
+void write_long_query_warning(TextOutput& errors, std::uint64_t line, std::uint64_t seconds);
 
 // A line end alone, so that what follows starts on a line of its own.
 void write_line_end(TextOutput& errors);
