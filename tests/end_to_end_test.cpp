@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -507,15 +508,22 @@ class ProgramOnOpenInput {
     if (drain_ >= 0) {
       ::close(drain_);
     }
+    if (errors_ >= 0) {
+      ::close(errors_);
+    }
   }
 
-  ::testing::AssertionResult start(Source source, const std::vector<std::string>& arguments = {}) {
+  // Standard error stays the tests' own unless `errors_apart`: then it is a
+  // pipe of its own, read with take_errors.
+  ::testing::AssertionResult start(Source source, const std::vector<std::string>& arguments = {},
+                                   bool errors_apart = false) {
     prepare_test_process();
     int in[2];
     int out[2];
+    int err[2] = {-1, -1};
     const int made =
         source == Source::socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, in) : ::pipe(in);
-    if (made != 0 || ::pipe(out) != 0) {
+    if (made != 0 || ::pipe(out) != 0 || (errors_apart && ::pipe(err) != 0)) {
       return ::testing::AssertionFailure() << "pipe";
     }
     if (source == Source::nonblocking_pipe) {
@@ -527,6 +535,9 @@ class ProgramOnOpenInput {
     if (pid_ == 0) {
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
+      if (errors_apart) {
+        ::dup2(err[1], 2);
+      }
       for (int fd = 3; fd < 64; ++fd) {
         ::close(fd);
       }
@@ -534,6 +545,10 @@ class ProgramOnOpenInput {
     }
     ::close(in[0]);
     ::close(out[1]);
+    if (errors_apart) {
+      ::close(err[1]);
+      errors_ = err[0];
+    }
     feed_ = in[1];
     drain_ = out[0];
     ::fcntl(drain_, F_SETFL, ::fcntl(drain_, F_GETFL) | O_NONBLOCK);
@@ -559,23 +574,12 @@ class ProgramOnOpenInput {
   // What arrives within `wait`, or until `wanted` bytes have; the output's
   // end also stops it.
   std::string take(std::chrono::milliseconds wait, std::size_t wanted = SIZE_MAX) {
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (seen.size() < wanted && drain_ >= 0 && std::chrono::steady_clock::now() < deadline) {
-      pollfd entry{drain_, POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) {
-        continue;
-      }
-      char chunk[512];
-      const ssize_t n = ::read(drain_, chunk, sizeof chunk);
-      if (n > 0) {
-        seen.append(chunk, static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        ::close(drain_);
-        drain_ = -1;
-      }
-    }
-    return seen;
+    return take_from(drain_, wait, [&](const std::string& seen) { return seen.size() >= wanted; });
+  }
+  // What arrives on standard error within `wait`, or until a line end has.
+  std::string take_errors_line(std::chrono::milliseconds wait) {
+    return take_from(errors_, wait,
+                     [](const std::string& seen) { return seen.find('\n') != std::string::npos; });
   }
 
   // The exit status, or -1 when the program was killed or still runs after
@@ -600,9 +604,31 @@ class ProgramOnOpenInput {
   [[nodiscard]] int ended_by_signal() const { return signal_; }
 
  private:
+  template <typename Enough>
+  static std::string take_from(int& from, std::chrono::milliseconds wait, Enough enough) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!enough(seen) && from >= 0 && std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{from, POLLIN, 0};
+      if (::poll(&entry, 1, 20) <= 0) {
+        continue;
+      }
+      char chunk[512];
+      const ssize_t n = ::read(from, chunk, sizeof chunk);
+      if (n > 0) {
+        seen.append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        ::close(from);
+        from = -1;
+      }
+    }
+    return seen;
+  }
+
   pid_t pid_ = -1;
   int feed_ = -1;
   int drain_ = -1;
+  int errors_ = -1;
   int signal_ = 0;
 };
 
@@ -789,23 +815,87 @@ Outcome interrupt_waiting(const std::string& input, const std::vector<std::strin
 // An interrupt stops a wide range at once: what was written stands (the
 // echo goes before the work), no answer follows, and the run ends by the
 // signal, where the range would take days.
+// On one thread and on several, with the answer before it kept: the run
+// ends as the signal ends it, at once, and gives no answer.
 TEST(EndToEnd, InterruptStopsAWideRange) {
   if (!program_runner().empty()) {
     GTEST_SKIP() << "an emulator's signals are its own";
   }
-  for (const int signal : {SIGINT, SIGTERM}) {
-    ProgramOnOpenInput program;
-    ASSERT_TRUE(program.start(Source::pipe, {"--wide"}));
-    program.send("1 1000000000000000\n");
-    // The input ends there, so the first refill takes it all.
-    program.close_input();
-    const std::string echo = "1 1000000000000000";
-    ASSERT_EQ(program.take(std::chrono::seconds(20), echo.size()), echo);
-    ::kill(program.pid(), signal);
-    EXPECT_EQ(program.wait_for_exit(), -1);
-    EXPECT_EQ(program.ended_by_signal(), signal) << "the interrupt did not stop the range";
-    EXPECT_EQ(program.take(std::chrono::seconds(1)), "");
+  for (const std::string jobs : {"1", "3"}) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+      ProgramOnOpenInput program;
+      ASSERT_TRUE(program.start(Source::pipe, {"--wide", "--jobs", jobs}));
+      program.send("1 10\n1 1000000000000000\n");
+      // The input ends there, so the first refill takes it all.
+      program.close_input();
+      const std::string shown = "1 10 20\r\n1 1000000000000000";
+      ASSERT_EQ(program.take(std::chrono::seconds(20), shown.size()), shown);
+      const auto sent = std::chrono::steady_clock::now();
+      ::kill(program.pid(), signal);
+      EXPECT_EQ(program.wait_for_exit(), -1);
+      // Far above the tenth of a second it takes, far below the hours the
+      // range would.
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5)) << jobs;
+      EXPECT_EQ(program.ended_by_signal(), signal) << "the interrupt did not stop the range";
+      EXPECT_EQ(program.take(std::chrono::seconds(1)), "");
+    }
   }
+}
+
+// Away from a terminal, a query that would run past ten minutes is warned
+// of once, soon; nothing else goes to standard error, and the query goes
+// on until it is stopped.
+TEST(EndToEnd, LongWideQueryIsWarnedOfAwayFromATerminal) {
+  if (!program_runner().empty()) {
+    GTEST_SKIP() << "an emulator's signals are its own";
+  }
+  ProgramOnOpenInput program;
+  ASSERT_TRUE(program.start(Source::pipe, {"--wide", "--jobs", "1"}, true));
+  program.send("1000000000000000 1000100000000000\n");
+  program.close_input();
+  const std::string warning = program.take_errors_line(std::chrono::seconds(30));
+  const std::regex told(
+      "cyclemax: stdin:1: warning: this range takes about [0-9]+ "
+      "(minutes|hours|days)\n");
+  EXPECT_TRUE(std::regex_match(warning, told)) << warning;
+  EXPECT_EQ(program.take_errors_line(std::chrono::seconds(3)), "");
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.wait_for_exit(), -1);
+  EXPECT_EQ(program.take(std::chrono::seconds(1)), "1000000000000000 1000100000000000");
+}
+
+// A query of a few seconds through pipes: its answer, and nothing on
+// standard error, neither progress nor a warning.
+TEST(EndToEnd, WideQueryOfSecondsSaysNothingElse) {
+  ProgramOnOpenInput program;
+  ASSERT_TRUE(program.start(Source::pipe, {"--wide", "--jobs", "1"}, true));
+  program.send("1000000000000 1000250000000\n");
+  program.close_input();
+  const std::string answer = program.take(std::chrono::seconds(120), 32);
+  EXPECT_TRUE(std::regex_match(answer, std::regex("1000000000000 1000250000000 [0-9]+\r\n")))
+      << answer;
+  EXPECT_EQ(program.wait_for_exit(), 0);
+  EXPECT_EQ(program.take_errors_line(std::chrono::seconds(1)), "");
+}
+
+// The same answers on every count of threads, for ranges wide enough to be
+// shared and lengths known from a plain walk.
+TEST(EndToEnd, WideAnswersAreTheSameOnAnyCountOfJobs) {
+  const std::string pairs =
+      "1 1000000\n1 10000000\n"
+      "1000000000000 1000004000000\n"
+      "9223372036850000000 9223372036854775807\n";
+  const Outcome one = run_cyclemax(pairs, Source::file, Sink::pipe, {"--wide", "--jobs", "1"});
+  EXPECT_EQ(one.exit_status, 0);
+  // 837799 and 8400511 have the longest paths below a million and ten.
+  EXPECT_TRUE(one.output.starts_with("1 1000000 525\r\n1 10000000 686\r\n")) << one.output;
+  for (const std::string jobs : {"2", "7", "64"}) {
+    const Outcome shared =
+        run_cyclemax(pairs, Source::file, Sink::pipe, {"--wide", "--jobs=" + jobs});
+    EXPECT_EQ(shared.output, one.output) << jobs;
+    EXPECT_EQ(shared.exit_status, 0);
+  }
+  EXPECT_EQ(run_cyclemax(pairs, Source::file, Sink::pipe, {"--wide"}).output, one.output);
 }
 
 TEST(EndToEnd, InterruptTellsTheCountsThenEndsTheRun) {
@@ -1031,6 +1121,45 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
        Gives::refused,
        {"cyclemax: option '--help' doesn't allow an argument", try_help}},
       {{"--help", "--bogus"}, Gives::refused, unknown("--bogus", "")},
+      // --jobs takes a count from 1 to 1024, as "--jobs N" or "--jobs=N",
+      // and works only with --wide; the last count given wins.
+      {{"--wide", "--jobs", "3"}, Gives::run, {}},
+      {{"--jobs=2", "--wide"}, Gives::run, {}},
+      {{"--w", "--j", "1024"}, Gives::run, {}},
+      {{"--wide", "--jobs", "0007", "--jobs=1"}, Gives::run, {}},
+      {{"--wide", "--jobs"},
+       Gives::refused,
+       {"cyclemax: option '--jobs' requires an argument", try_help}},
+      {{"--wide", "--jobs", "--buffered"},
+       Gives::refused,
+       {"cyclemax: invalid number of jobs: '--buffered' (give 1 to 1024)", try_help}},
+      {{"--wide", "--jobs=0"},
+       Gives::refused,
+       {"cyclemax: invalid number of jobs: '0' (give 1 to 1024)", try_help}},
+      {{"--wide", "--jobs=1025"},
+       Gives::refused,
+       {"cyclemax: invalid number of jobs: '1025' (give 1 to 1024)", try_help}},
+      {{"--wide", "--jobs=99999999999"},
+       Gives::refused,
+       {"cyclemax: invalid number of jobs: '99999999999' (give 1 to 1024)", try_help}},
+      {{"--wide", "--jobs= 4"},
+       Gives::refused,
+       {"cyclemax: invalid number of jobs: ' 4' (give 1 to 1024)", try_help}},
+      {{"--wide", "--jobs="},
+       Gives::refused,
+       {"cyclemax: invalid number of jobs: '' (give 1 to 1024)", try_help}},
+      {{"--jobs", "4"},
+       Gives::refused,
+       {"cyclemax: option '--jobs' works only with --wide", try_help}},
+      {{"--jobs=4", "--help"},
+       Gives::refused,
+       {"cyclemax: option '--jobs' works only with --wide", try_help}},
+      {{"--jobs=4", "--bogus"}, Gives::refused, unknown("--bogus", "")},
+      {{"--jobs"}, Gives::refused, {"cyclemax: option '--jobs' requires an argument", try_help}},
+      {{"--", "--jobs"},
+       Gives::run,
+       {"cyclemax: '--jobs' is not read: pairs come from standard input (" + feeding("--jobs") +
+        ")"}},
       {{"x", "-q", "--y"}, Gives::refused, {"cyclemax: invalid option -- 'q'", try_help}},
       // The help and the version wherever they stand, the first of them
       // winning; -h is --help.

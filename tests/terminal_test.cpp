@@ -10,7 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -464,6 +466,87 @@ TEST(Terminal, InterruptKeyWithNothingWarnedAddsNothing) {
   EXPECT_EQ(program.wait_for_exit(), -1);
   EXPECT_EQ(program.ending_signal(), SIGINT);
   EXPECT_EQ(program.read_left(), "");
+}
+
+// The lines a terminal shows once each byte is put where the cursor
+// stands: a carriage return goes back to the line's start, a backspace one
+// column back, a line feed down (the terminal here adds no return).
+std::vector<std::string> screen_of(std::string_view shown) {
+  std::vector<std::string> lines(1);
+  std::size_t row = 0;
+  std::size_t column = 0;
+  for (const char c : shown) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      column -= column > 0 ? 1 : 0;
+    } else if (c == '\n') {
+      lines.emplace_back();
+      ++row;
+    } else {
+      std::string& line = lines[row];
+      line.resize(std::max(line.size(), column + 1), ' ');
+      line[column++] = c;
+    }
+  }
+  for (std::string& line : lines) {
+    line.erase(line.find_last_not_of(' ') + 1);
+  }
+  return lines;
+}
+
+// "[12.3%, 45.6M/s, 1:02:03 left]", or days left.
+const std::regex kProgress(
+    R"( \[[0-9]+\.[0-9]%, [0-9]+(\.[0-9][KMGTPE])?/s, ([0-9]+(:[0-9]{2}){1,2}|[0-9]+ days) left\])");
+
+// A long query shows its progress after its echo, drawn again over itself;
+// at Ctrl-C every thread stops at once, and the screen shows what it would
+// have shown without the progress: the echo, and no answer.
+TEST(Terminal, LongWideQueryShowsProgressUntilInterrupted) {
+  if (under_wine()) {
+    GTEST_SKIP() << "the console emulation keeps standard error apart";
+  }
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start({"--wide", "--jobs", "3"}, true, true));
+  program.type("1 10\r1000000000000 1100000000000\r");
+  std::string shown = program.read_until(" left]");
+  const std::size_t drawn = shown.rfind(" [");
+  ASSERT_NE(drawn, std::string::npos) << shown;
+  EXPECT_TRUE(std::regex_match(shown.substr(drawn), kProgress)) << shown;
+  EXPECT_EQ(screen_of(shown).back().substr(0, 27), "1000000000000 1100000000000");
+  program.type("\x03");
+  const auto typed = std::chrono::steady_clock::now();
+  EXPECT_EQ(program.wait_for_exit(), -1);
+  // Far above the tenth of a second it takes, far below the minutes left.
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(5));
+  EXPECT_EQ(program.ending_signal(), SIGINT);
+  shown += program.read_left();
+  EXPECT_EQ(screen_of(shown), (std::vector<std::string>{"1 10 20", "1000000000000 1100000000000"}))
+      << shown;
+}
+
+// A query of some seconds shows its progress, then the answer where the
+// progress stood: the screen reads as if none had been shown.
+TEST(Terminal, WideQueryOfSecondsLeavesItsAnswerAlone) {
+  if (under_wine()) {
+    GTEST_SKIP() << "the console emulation keeps standard error apart";
+  }
+  ProgramOnTerminal program;
+  ASSERT_TRUE(program.start({"--wide", "--jobs", "1"}, true));
+  const auto typed = std::chrono::steady_clock::now();
+  program.type("1000000000000 1000400000000\r");
+  const std::string shown = program.read_until("\r\n");
+  const auto answered = std::chrono::steady_clock::now();
+  const std::vector<std::string> screen = screen_of(shown);
+  ASSERT_EQ(screen.size(), 2U) << shown;
+  EXPECT_TRUE(std::regex_match(screen[0], std::regex("1000000000000 1000400000000 [0-9]+")))
+      << shown;
+  // Shown from two seconds on; a faster machine may answer first.
+  if (answered - typed > std::chrono::seconds(3)) {
+    EXPECT_NE(shown.find(" left]"), std::string::npos) << shown;
+  }
+  program.type(std::string(1, program.end_of_file_key()));
+  EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 }  // namespace
