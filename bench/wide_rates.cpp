@@ -60,11 +60,8 @@ std::uint32_t loop_over(std::uint64_t low, std::uint64_t high, Length length) {
 
 cyclemax::WideEngine engine;
 
-class Unwatched final : public cyclemax::WideEngine::Progress {
- public:
-  void advanced(std::uint64_t /*done*/, std::uint64_t /*total*/) override {}
-};
-Unwatched unwatched;
+const cyclemax::WideEngine::Progress unwatched = {
+    [](void* /*watcher*/, std::uint64_t /*done*/, std::uint64_t /*total*/) {}, nullptr};
 
 double seconds_of(const auto& work) {
   const auto start = std::chrono::steady_clock::now();

@@ -59,11 +59,8 @@ std::uint32_t plain_answer(std::int64_t low, std::int64_t high) {
 }
 
 // Tells nothing: these queries are short.
-class Unwatched final : public WideEngine::Progress {
- public:
-  void advanced(std::uint64_t /*done*/, std::uint64_t /*total*/) override {}
-};
-Unwatched unwatched;
+const WideEngine::Progress unwatched = {
+    [](void* /*watcher*/, std::uint64_t /*done*/, std::uint64_t /*total*/) {}, nullptr};
 
 // On the calling thread alone.
 WideEngine& engine() {
@@ -184,17 +181,23 @@ TEST(WideEngine, RangesBeginningAnywhereGiveTheirLargestLength) {
 }
 
 // What a query tells of its progress, as it tells it.
-class Watched final : public WideEngine::Progress {
+class Watched {
  public:
-  void advanced(std::uint64_t done, std::uint64_t total) override {
+  [[nodiscard]] WideEngine::Progress watching() {
+    return {[](void* self, std::uint64_t done, std::uint64_t total) {
+              static_cast<Watched*>(self)->advanced(done, total);
+            },
+            this};
+  }
+  [[nodiscard]] std::uint64_t total() const { return total_; }
+
+ private:
+  void advanced(std::uint64_t done, std::uint64_t total) {
     EXPECT_GT(done, last_);
     EXPECT_LE(done, total);
     last_ = done;
     total_ = total;
   }
-  [[nodiscard]] std::uint64_t total() const { return total_; }
-
- private:
   std::uint64_t last_ = 0;
   std::uint64_t total_ = 0;
 };
@@ -220,7 +223,7 @@ TEST(WideEngine, RangesSharedAmongThreadsGiveWhatOneFinds) {
   };
   for (const auto& range : ranges) {
     Watched watched;
-    EXPECT_EQ(shared.largest_cycle_length(range.low, range.high, watched),
+    EXPECT_EQ(shared.largest_cycle_length(range.low, range.high, watched.watching()),
               largest(range.low, range.high))
         << range.low << " " << range.high;
     // The numbers looked at: those of the range in its upper half.

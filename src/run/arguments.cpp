@@ -99,10 +99,14 @@ class Reader {
   // option that takes a value and has none takes the next argument, if
   // `next` has one: returns whether it did.
   bool take_long(std::string_view argument, const std::string_view* next) {
-    std::string_view name = argument.substr(2);
+    // Past "--", which the caller saw; taken apart by hand, as the value
+    // below, so that no check of the place is made again.
+    std::string_view name(argument.data() + 2, argument.size() - 2);
     const std::size_t equals = name.find('=');
     const bool valued = equals != std::string_view::npos;
-    const std::string_view value = valued ? name.substr(equals + 1) : std::string_view();
+    const std::string_view value =
+        valued ? std::string_view(name.data() + equals + 1, name.size() - equals - 1)
+               : std::string_view();
     name = name.substr(0, equals);
     // No two names begin alike, so a start of one is of that one alone.
     const LongOption* found = nullptr;

@@ -8,7 +8,7 @@
 namespace cyclemax {
 namespace {
 
-// Its tables are made before the first wide pair, and only for a wide run.
+// Its tables are made before the first range it answers.
 WideEngine wide_engine;
 
 // The answer for a pair held in 16 bits: a length, never negative, written
@@ -16,20 +16,23 @@ WideEngine wide_engine;
 std::uint16_t answer(std::int16_t low, std::int16_t high) {
   return static_cast<std::uint16_t>(kCycleTable.largest_cycle_length(low, high));
 }
+
+// The end of a range held in 64 bits that lies in the table, as the
+// table takes it.
+std::int16_t in_table(std::int64_t n) {
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, CycleTable::kLargestStored));
+}
+
 }  // namespace
 
-// From the table where the range lies in it.
-std::uint32_t StandardStreams::answer_wide(std::int64_t first, std::int64_t second) {
+std::uint32_t StandardStreams::answer_past_table(std::int64_t first, std::int64_t second) {
   const auto [low, high] = std::minmax(first, second);
-  if (high <= CycleTable::kLargestStored) {
-    const auto in_table = [](std::int64_t n) {
-      return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, CycleTable::kLargestStored));
-    };
-    return answer(in_table(low), in_table(high));
-  }
+  // The engine's tables and threads cost a run of small ranges more than
+  // all its answers: they are made before the first range past the table.
+  wide_engine.prepare(jobs_);
   const auto numbers = static_cast<std::uint64_t>(high - std::max<std::int64_t>(low, 1)) + 1;
   progress_.begin(first, second, numbers, input_.last_line());
-  const std::uint32_t length = wide_engine.largest_cycle_length(low, high, progress_);
+  const std::uint32_t length = wide_engine.largest_cycle_length(low, high, progress_.watching());
   progress_.end();
   // A wide range stops where the user interrupts it: no answer is given.
   if (length == 0) [[unlikely]] {
@@ -43,7 +46,7 @@ void StandardStreams::run_queries(unsigned jobs) {
   // statement asks.
   const bool in_blocks = output_.handing() == TextOutput::Handing::in_blocks;
   if (input_.is_wide()) {
-    wide_engine.prepare(jobs);
+    jobs_ = jobs;
     if (in_blocks) {
       answer_pairs<TextOutput::Handing::in_blocks, 64>();
     } else {
@@ -76,10 +79,14 @@ void StandardStreams::answer_pairs() {
     output_.end_write<kHanding>();
     check_io(Location::echo_statement);
 
+    const auto [low, high] = std::minmax(first, second);
     if constexpr (kBits == 64) {
-      output_.write_line<kHanding>(' ', answer_wide(first, second));
+      // The table answers where the range lies in it, as a run's ranges
+      // mostly do; the engine out of line.
+      output_.write_line<kHanding>(' ', high <= CycleTable::kLargestStored
+                                            ? std::uint32_t{answer(in_table(low), in_table(high))}
+                                            : answer_past_table(first, second));
     } else {
-      const auto [low, high] = std::minmax(first, second);
       output_.write_line<kHanding>(' ', answer(low, high));
     }
     check_io(Location::result_statement);

@@ -14,7 +14,7 @@ namespace cyclemax {
 // again now and then, and erased when the query ends; elsewhere, one
 // warning where the query would take past ten minutes. Nothing of it is
 // asked of the system before a query has run two seconds.
-class QueryProgress final : public WideEngine::Progress {
+class QueryProgress {
  public:
   QueryProgress() = default;
   QueryProgress(const QueryProgress&) = delete;
@@ -30,7 +30,14 @@ class QueryProgress final : public WideEngine::Progress {
   // A query of `numbers` numbers begins, its echo written, its pair ended
   // on `line`.
   void begin(std::int64_t first, std::int64_t second, std::uint64_t numbers, std::uint64_t line);
-  void advanced(std::uint64_t done, std::uint64_t total) override;
+  void advanced(std::uint64_t done, std::uint64_t total);
+  // What the engine tells of the query.
+  [[nodiscard]] WideEngine::Progress watching() {
+    return {[](void* self, std::uint64_t done, std::uint64_t total) {
+              static_cast<QueryProgress*>(self)->advanced(done, total);
+            },
+            this};
+  }
   // The query has ended, answered or not: the screen shows what it would
   // have shown without a progress line.
   void end() {

@@ -92,9 +92,10 @@ class StandardStreams {
   // held in `kBits` bits.
   template <TextOutput::Handing kHanding, unsigned kBits>
   [[gnu::hot, gnu::noinline]] void answer_pairs();
-  // The answer for a pair held in 64 bits, its echo written; the run stops
-  // here where the user interrupts it.
-  std::uint32_t answer_wide(std::int64_t first, std::int64_t second);
+  // The answer for a pair held in 64 bits whose range reaches past the
+  // cycle table, its echo written; the run stops here where the user
+  // interrupts it.
+  [[gnu::noinline]] std::uint32_t answer_past_table(std::int64_t first, std::int64_t second);
 
   FailureNote note_;
   IoResult result_{note_};
@@ -108,6 +109,8 @@ class StandardStreams {
   IoResult progress_result_;
   TextOutput progress_line_;
   QueryProgress progress_;
+  // The wide engine's threads, or 0 for one for each CPU.
+  unsigned jobs_ = 0;
   // Used only when the answers are handed on a block at a time.
   AnswerBlock block_{};
 };

@@ -146,7 +146,7 @@ struct WideEngine::Query {
   const WideEngine& engine;
   std::uint64_t from;
   std::uint64_t top;
-  Progress& progress;
+  Progress progress;
   std::atomic<std::uint64_t> next_block;
   std::atomic<std::uint64_t> done = 0;
   std::atomic<std::uint32_t> longest = 1;
@@ -175,7 +175,7 @@ void WideEngine::work_on(void* shared, unsigned index) {
     const std::uint64_t done =
         query.done.fetch_add(to - from + 1, std::memory_order_relaxed) + (to - from + 1);
     if (index == 0) {
-      query.progress.advanced(done, total);
+      query.progress.advanced(query.progress.watcher, done, total);
     }
   }
   std::uint32_t known = query.longest.load(std::memory_order_relaxed);
@@ -198,7 +198,7 @@ std::uint32_t WideEngine::largest_in_block(std::uint64_t from, std::uint64_t to,
 }
 
 std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t high,
-                                               Progress& progress) const {
+                                               Progress progress) const {
   if (high < 1) {
     return 1;
   }

@@ -23,22 +23,17 @@ class WideEngine {
   // threads; a shorter one takes less time than they take to wake.
   static constexpr std::uint64_t kSharedFrom = std::uint64_t{1} << 20;
 
-  // Told, on the thread that asked, how far a long query has come.
-  class Progress {
-   public:
-    // `done` of the `total` numbers the query looks at are done.
-    virtual void advanced(std::uint64_t done, std::uint64_t total) = 0;
-
-   protected:
-    Progress() = default;
-    Progress(const Progress&) = default;
-    Progress& operator=(const Progress&) = default;
-    ~Progress() = default;
+  // Told, on the thread that asked, how far a long query has come: `done`
+  // of the `total` numbers it looks at are done. A pointer to a function,
+  // not a virtual one, so that the program needs no library for types.
+  struct Progress {
+    void (*advanced)(void* watcher, std::uint64_t done, std::uint64_t total);
+    void* watcher;
   };
 
-  // Makes the tables and starts the threads, once, before the first length
-  // asked for: `jobs` threads in all, the caller's included, or as many as
-  // the CPUs the process may run on for 0.
+  // Makes the tables and starts the threads before the first length asked
+  // for: `jobs` threads in all, the caller's included, or as many as the
+  // CPUs the process may run on for 0. Later calls return at once.
   void prepare(unsigned jobs);
 
   // The cycle length of n, n >= 1.
@@ -47,7 +42,7 @@ class WideEngine {
   // low <= high; 1 when none of them is positive. 0 when the user
   // interrupted the run before it was found.
   [[nodiscard]] std::uint32_t largest_cycle_length(std::int64_t low, std::int64_t high,
-                                                   Progress& progress) const;
+                                                   Progress progress) const;
 
   // The length of x on the way, stepped in `Word`: a path that would pass
   // what `Word` holds goes on in wider numbers. Any unsigned word of 32 bits
