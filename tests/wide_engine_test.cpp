@@ -141,6 +141,30 @@ TEST(WideEngine, RangesGiveTheLargestOfTheirNumbersLengths) {
   }
 }
 
+// A number another of the range reaches in two or three steps is left out
+// only where that one is in the range: every range ending below 600, and
+// ranges ending anywhere below 2^15, against the table's lengths.
+TEST(WideEngine, RangesOfSmallNumbersGiveTheTablesAnswer) {
+  const auto longest_of = [](std::int64_t low, std::int64_t high) {
+    std::uint32_t longest = 1;
+    for (std::int64_t n = std::max<std::int64_t>(low, 1); n <= high; ++n) {
+      longest = std::max(longest, static_cast<std::uint32_t>(kCycleTable.length(n)));
+    }
+    return longest;
+  };
+  for (std::int64_t high = 1; high < 600; ++high) {
+    for (std::int64_t low = 1; low <= high; ++low) {
+      ASSERT_EQ(largest(low, high), longest_of(low, high)) << low << " " << high;
+    }
+  }
+  std::mt19937 random(3);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  for (int i = 0; i < 3000; ++i) {
+    const std::int64_t high = 1 + static_cast<std::int64_t>(random() % CycleTable::kLargestStored);
+    const std::int64_t low = 1 + static_cast<std::int64_t>(random() % high);
+    ASSERT_EQ(largest(low, high), longest_of(low, high)) << low << " " << high;
+  }
+}
+
 TEST(WideEngine, RangesGiveTheirLargestLength) {
   const std::int64_t top = INT64_MAX;
   const struct {

@@ -144,6 +144,8 @@ std::uint32_t WideEngine::cycle_length(std::uint64_t n) const {
 
 struct WideEngine::Query {
   const WideEngine& engine;
+  // The least number of the range, then the least it needs a path for.
+  std::uint64_t low;
   std::uint64_t from;
   std::uint64_t top;
   Progress progress;
@@ -171,7 +173,7 @@ void WideEngine::work_on(void* shared, unsigned index) {
     }
     const std::uint64_t from = std::max(query.from, block << kJumpBits);
     const std::uint64_t to = std::min(query.top, (block << kJumpBits) | 0xFFFF);
-    longest = std::max(longest, query.engine.largest_in_block(from, to, query.from));
+    longest = std::max(longest, query.engine.largest_in_block(from, to, query.low, query.top));
     const std::uint64_t done =
         query.done.fetch_add(to - from + 1, std::memory_order_relaxed) + (to - from + 1);
     if (index == 0) {
@@ -185,14 +187,64 @@ void WideEngine::work_on(void* shared, unsigned index) {
 }
 
 std::uint32_t WideEngine::largest_in_block(std::uint64_t from, std::uint64_t to,
-                                           std::uint64_t least) const {
-  std::uint32_t longest = 1;
-  for (std::uint64_t n = from; n <= to; ++n) {
-    const std::uint16_t below = same_as_below_[n & 0xFFFF];
-    if (below != 0 && n >= std::uint64_t{1} << kJumpBits && n - below >= least) {
-      continue;
+                                           std::uint64_t least, std::uint64_t top) const {
+  // The paths of several numbers are stepped side by side: each step waits
+  // on its table's load and its product, and the others' steps fill the
+  // wait. A path that falls below the kept bound is done, and the next
+  // number takes its lane; one that would pass 64 bits goes on alone, in
+  // the wider word.
+  constexpr std::size_t kLanes = 8;
+  static constexpr auto kLimits = limits_of<std::uint64_t>();
+  std::array<std::uint64_t, kLanes> terms{};
+  std::array<std::uint32_t, kLanes> steps{};
+  std::uint64_t next = from;
+  // A number n = 3k + 2 is reached in two steps from (2n - 1) / 3, and one
+  // n = 3k + 1 in three from (4n - 1) / 3: where that number is in the
+  // range, its path is the longer. So are these from here and up to here;
+  // but 2 is not reached from 1, where a path ends (and 1 is the longest
+  // in a range of 1 alone anyway).
+  const std::uint64_t twos_from = std::max<std::uint64_t>(least + (least + 2) / 2, 3);
+  const std::uint64_t ones_to = top / 4 * 3 + (top % 4 * 3 + 1) / 4;
+  // The next number the range needs a path for, or 0 where none is left.
+  const auto take = [&]() -> std::uint64_t {
+    for (; next <= to; ++next) {
+      if ((next >= twos_from && next % 3 == 2) || (next <= ones_to && next % 3 == 1)) {
+        continue;
+      }
+      const std::uint16_t below = same_as_below_[next & 0xFFFF];
+      if (below == 0 || next < std::uint64_t{1} << kJumpBits || next - below < least) {
+        return next++;
+      }
     }
-    longest = std::max(longest, cycle_length(n));
+    return 0;
+  };
+  std::size_t busy = 0;
+  for (std::uint64_t& term : terms) {
+    term = take();
+    busy += term != 0 ? 1 : 0;
+  }
+  std::uint32_t longest = 1;
+  while (busy > 0) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      std::uint64_t x = terms[lane];
+      if (x >= kKeptBound) {
+        const Jump jump = jumps_[static_cast<std::size_t>(x & 0xFFFF)];
+        const std::uint64_t high = x >> kJumpBits;
+        if (high <= kLimits[jump.odd]) [[likely]] {
+          terms[lane] = high * powers_of_three_[jump.odd] + jump.reached;
+          steps[lane] += kJumpBits + jump.odd;
+          continue;
+        }
+        longest = std::max(longest, steps[lane] + length_in<platform::WideWord>(x));
+      } else if (x != 0) {
+        longest = std::max(longest, steps[lane] + kept_[static_cast<std::size_t>(x)]);
+      } else {
+        continue;
+      }
+      steps[lane] = 0;
+      terms[lane] = take();
+      busy -= terms[lane] == 0 ? 1 : 0;
+    }
   }
   return longest;
 }
@@ -205,9 +257,9 @@ std::uint32_t WideEngine::largest_cycle_length(std::int64_t low, std::int64_t hi
   const auto top = static_cast<std::uint64_t>(high);
   // A number of the lower half has its double in the range too, whose
   // length is one more: only the upper half can hold the largest.
-  const std::uint64_t from = std::max(
-      {static_cast<std::uint64_t>(std::max<std::int64_t>(low, 1)), top / 2 + 1, std::uint64_t{1}});
-  Query query{*this, from, top, progress, from >> kJumpBits};
+  const auto least = static_cast<std::uint64_t>(std::max<std::int64_t>(low, 1));
+  const std::uint64_t from = std::max(least, top / 2 + 1);
+  Query query{*this, least, from, top, progress, from >> kJumpBits};
   if (threads_ > 1 && top - from >= kSharedFrom) {
     platform::run_on_workers(work_on, &query);
   } else {

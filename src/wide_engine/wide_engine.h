@@ -59,6 +59,10 @@ class WideEngine {
     std::uint32_t reached;
     std::uint32_t odd;
   };
+  // The most `high` may be for high * 3^odd + reached to fit `Word`, for
+  // each count of odd steps: reached is below 2^32.
+  template <typename Word>
+  static constexpr std::array<Word, kJumpBits + 1> limits_of();
   // The length of x >= 2^32 after a path left `Word`, stepped a term at a
   // time in wider numbers until it falls below the kept bound.
   [[nodiscard]] std::uint32_t length_beyond(const std::uint32_t* limbs, std::size_t count) const;
@@ -67,9 +71,11 @@ class WideEngine {
   // numbers until none is left.
   struct Query;
   static void work_on(void* query, unsigned index);
-  // The largest length from `from` to `to`, within one block.
+  // The largest length from `from` to `to`, within one block of the range
+  // `least` to `top`: a number whose path another of the range's outlasts
+  // is left out.
   [[nodiscard]] std::uint32_t largest_in_block(std::uint64_t from, std::uint64_t to,
-                                               std::uint64_t least) const;
+                                               std::uint64_t least, std::uint64_t top) const;
 
   bool prepared_ = false;
   unsigned threads_ = 1;
@@ -84,20 +90,21 @@ class WideEngine {
 };
 
 template <typename Word>
+constexpr std::array<Word, WideEngine::kJumpBits + 1> WideEngine::limits_of() {
+  std::array<Word, kJumpBits + 1> limits{};
+  const Word most = static_cast<Word>(~Word{0}) - Word{0xFFFFFFFF};
+  Word power = 1;
+  for (Word& limit : limits) {
+    limit = most / power;
+    power *= 3;
+  }
+  return limits;
+}
+
+template <typename Word>
 std::uint32_t WideEngine::length_in(Word x) const {
   static_assert(sizeof(Word) >= sizeof(std::uint32_t));
-  // The most `high` may be for high * 3^odd + reached to fit the word, for
-  // each count of odd steps: reached is below 2^32.
-  static constexpr auto kLimits = [] {
-    std::array<Word, kJumpBits + 1> limits{};
-    const Word most = static_cast<Word>(~Word{0}) - Word{0xFFFFFFFF};
-    Word power = 1;
-    for (Word& limit : limits) {
-      limit = most / power;
-      power *= 3;
-    }
-    return limits;
-  }();
+  static constexpr auto kLimits = limits_of<Word>();
   std::uint32_t steps = 0;
   while (x >= kKeptBound) {
     const Jump jump = jumps_[static_cast<std::size_t>(x & 0xFFFF)];
