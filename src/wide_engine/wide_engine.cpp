@@ -66,7 +66,8 @@ void WideEngine::prepare(unsigned jobs) {
   if (prepared_) {
     return;
   }
-  threads_ = platform::start_workers(jobs == 0 ? platform::usable_cpus() : jobs);
+  const unsigned wanted = jobs == 0 ? platform::usable_cpus() : jobs;
+  threads_ = std::min(wanted, platform::start_workers(wanted));
   std::uint64_t power = 1;
   for (std::uint64_t& each : powers_of_three_) {
     each = power;
