@@ -148,7 +148,8 @@ TEST(WideEngine, RangesOfSmallNumbersGiveTheTablesAnswer) {
   const auto longest_of = [](std::int64_t low, std::int64_t high) {
     std::uint32_t longest = 1;
     for (std::int64_t n = std::max<std::int64_t>(low, 1); n <= high; ++n) {
-      longest = std::max(longest, static_cast<std::uint32_t>(kCycleTable.length(n)));
+      longest = std::max(
+          longest, static_cast<std::uint32_t>(kCycleTable.length(static_cast<std::int32_t>(n))));
     }
     return longest;
   };

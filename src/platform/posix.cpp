@@ -327,8 +327,11 @@ Workers workers;
 // Enough for the engine's paths, which keep little on the stack.
 constexpr std::size_t kWorkerStack = std::size_t{256} << 10U;
 
+// Each thread's index, where its start can point to it.
+unsigned indices[kMostCpus];
+
 extern "C" void* run_worker(void* argument) {
-  const auto index = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(argument));
+  const unsigned index = *static_cast<const unsigned*>(argument);
   (void)::pthread_mutex_lock(&workers.lock);
   std::uint64_t seen = workers.round;
   for (;;) {
@@ -360,10 +363,11 @@ unsigned start_workers(unsigned count) {
   (void)::pthread_attr_init(&attributes);
   (void)::pthread_attr_setstacksize(&attributes, kWorkerStack);
   (void)::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  while (workers.started + 1 < count) {
+  while (workers.started + 1 < std::min(count, kMostCpus)) {
     pthread_t thread{};
-    const auto index = static_cast<std::uintptr_t>(workers.started + 1);
-    if (::pthread_create(&thread, &attributes, run_worker, reinterpret_cast<void*>(index)) != 0) {
+    unsigned& index = indices[workers.started + 1];
+    index = workers.started + 1;
+    if (::pthread_create(&thread, &attributes, run_worker, &index) != 0) {
       break;
     }
     ++workers.started;

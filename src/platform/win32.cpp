@@ -195,8 +195,11 @@ Workers workers;
 // Enough for the engine's paths, which keep little on the stack.
 constexpr SIZE_T kWorkerStack = SIZE_T{256} << 10U;
 
+// Each thread's index, where its start can point to it.
+unsigned indices[kMostCpus];
+
 DWORD WINAPI run_worker(LPVOID argument) {
-  const auto index = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(argument));
+  const unsigned index = *static_cast<const unsigned*>(argument);
   AcquireSRWLockExclusive(&workers.lock);
   std::uint64_t seen = workers.round;
   for (;;) {
@@ -220,11 +223,11 @@ DWORD WINAPI run_worker(LPVOID argument) {
 // The console's handler runs on a thread of its own and cuts the caller's
 // read short, so the workers need no mask.
 unsigned start_workers(unsigned count) {
-  while (workers.started + 1 < count) {
-    const auto index = static_cast<std::uintptr_t>(workers.started + 1);
-    const HANDLE thread =
-        CreateThread(nullptr, kWorkerStack, run_worker, reinterpret_cast<LPVOID>(index),
-                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  while (workers.started + 1 < std::min(count, kMostCpus)) {
+    unsigned& index = indices[workers.started + 1];
+    index = workers.started + 1;
+    const HANDLE thread = CreateThread(nullptr, kWorkerStack, run_worker, &index,
+                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) {
       break;
     }

@@ -70,7 +70,7 @@ class WideEngine {
   // One range's work, shared: each thread takes the next block of 2^16
   // numbers until none is left.
   struct Query;
-  static void work_on(void* query, unsigned index);
+  static void work_on(void* shared, unsigned index);
   // The largest length from `from` to `to`, within one block of the range
   // `least` to `top`: a number whose path another of the range's outlasts
   // is left out.
