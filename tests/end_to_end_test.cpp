@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <regex>
@@ -876,6 +880,119 @@ TEST(EndToEnd, WideQueryOfSecondsSaysNothingElse) {
       << answer;
   EXPECT_EQ(program.wait_for_exit(), 0);
   EXPECT_EQ(program.take_errors_line(std::chrono::seconds(1)), "");
+}
+
+// The threads of a process, as the system counts them.
+int threads_of(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Threads:")) {
+      return std::stoi(line.substr(8));
+    }
+  }
+  return 0;
+}
+
+// The threads a wide run starts, by default, with `confine` run in the
+// child before the program starts: the caller's and one for each other
+// CPU it may use.
+int default_threads(const std::function<bool()>& confine) {
+  prepare_test_process();
+  int in[2];
+  int out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) {
+    return -1;
+  }
+  std::vector<std::string> command = program_command({"--wide"});
+  const std::vector<char*> argv = argument_vector(command);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::close(in[1]);
+    ::close(out[0]);
+    if (!confine()) {
+      ::_exit(99);
+    }
+    exec_program(argv.data());
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  const std::string pair = "1 1000000000000000\n";
+  EXPECT_EQ(::write(in[1], pair.data(), pair.size()), static_cast<ssize_t>(pair.size()));
+  // The input ends there, so the first refill takes it all.
+  ::close(in[1]);
+  // The echo goes out before the work, and the threads start with it.
+  char echo[18];
+  EXPECT_EQ(::read(out[0], echo, sizeof echo), static_cast<ssize_t>(sizeof echo));
+  int threads = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int now = threads_of(pid);
+    if (now > 1 && now == threads) {
+      break;
+    }
+    threads = now;
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(out[0]);
+  return threads;
+}
+
+// By default, as many threads as the CPUs the process may run on: its
+// affinity, and fewer where its control group has a quota of CPU time.
+TEST(EndToEnd, WideRunsOnTheCpusItMayUse) {
+  if (!program_runner().empty()) {
+    GTEST_SKIP() << "an emulator counts threads of its own";
+  }
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 3) {
+    GTEST_SKIP() << "fewer than 3 CPUs";
+  }
+  // Two of the CPUs allowed.
+  const auto two_cpus = [&] {
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &chosen);
+        ++taken;
+      }
+    }
+    return ::sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+  };
+  EXPECT_EQ(default_threads(two_cpus), 2);
+  EXPECT_EQ(default_threads([] { return true; }), CPU_COUNT(&allowed));
+  // A group of its own under the process's, with a quota of two and a half
+  // CPUs, where the system lets the test make one.
+  const std::string tree = std::filesystem::exists("/sys/fs/cgroup/cgroup.controllers")
+                               ? "/sys/fs/cgroup"
+                               : "/sys/fs/cgroup/cpu";
+  const bool unified = tree == "/sys/fs/cgroup";
+  const std::string group = tree + "/cyclemax-test-" + std::to_string(::getpid());
+  std::error_code failed;
+  if (!std::filesystem::create_directory(group, failed)) {
+    GTEST_SKIP() << "no control group can be made here: " << failed.message();
+  }
+  const auto write_to = [](const std::string& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    file.flush();
+    return file.good();
+  };
+  const bool set = unified ? write_to(group + "/cpu.max", "250000 100000")
+                           : write_to(group + "/cpu.cfs_period_us", "100000") &&
+                                 write_to(group + "/cpu.cfs_quota_us", "250000");
+  if (set) {
+    const std::string tasks = group + (unified ? "/cgroup.procs" : "/tasks");
+    EXPECT_EQ(default_threads([&] { return write_to(tasks, "0"); }), 3);
+  }
+  std::filesystem::remove(group, failed);
+  EXPECT_TRUE(set) << "the quota could not be set in " << group;
 }
 
 // The same answers on every count of threads, for ranges wide enough to be

@@ -25,6 +25,9 @@ struct FakeState {
   std::uint16_t last_error = 0;
   std::string last_error_text;
   bool reader_gone = false;
+  bool output_at_terminal = false;
+  bool errors_at_terminal = false;
+  std::uint64_t clock = 0;
 };
 
 FakeState& state() {
@@ -52,6 +55,13 @@ void script_input(std::vector<Read> reads, bool console) {
 
 void script_output(OutputScript script) { state().output = script; }
 
+void script_terminals(bool output, bool errors) {
+  state().output_at_terminal = output;
+  state().errors_at_terminal = errors;
+}
+
+void set_clock(std::uint64_t milliseconds) { state().clock = milliseconds; }
+
 const std::string& written() { return state().written; }
 const std::string& errors_written() { return state().errors_written; }
 const std::vector<std::string>& write_calls() { return state().write_calls; }
@@ -67,7 +77,11 @@ Handle standard_input() { return Handle{kInput}; }
 Handle standard_output() { return Handle{kOutput}; }
 Handle standard_error() { return Handle{kError}; }
 
-bool is_character_device(Handle handle) { return handle.value == kInput && state().console; }
+bool is_character_device(Handle handle) {
+  return (handle.value == kInput && state().console) ||
+         (handle.value == kOutput && state().output_at_terminal) ||
+         (handle.value == kError && state().errors_at_terminal);
+}
 
 bool read_bytes(Handle /*handle*/, char* buffer, std::uint32_t size, std::uint32_t& count) {
   FakeState& s = state();
@@ -137,7 +151,7 @@ std::string_view documentation_folder() { return "/usr/share/doc/cyclemax"; }
 void exit_process(std::uint32_t status) { throw fake::ProcessExit{status}; }
 bool interrupted() { return false; }
 
-std::uint64_t monotonic_milliseconds() { return 0; }
+std::uint64_t monotonic_milliseconds() { return state().clock; }
 unsigned usable_cpus() { return 1; }
 
 // Real threads, so that a test sees the work shared as a run shares it.

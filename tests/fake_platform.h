@@ -43,6 +43,10 @@ void use_windows_conventions();
 // After the script runs out, every read returns 0 bytes.
 void script_input(std::vector<Read> reads, bool console = false);
 void script_output(OutputScript script);
+// Standard output and standard error are terminals, or not (the default).
+void script_terminals(bool output, bool errors);
+// What the clock says from here on, in milliseconds; 0 after reset.
+void set_clock(std::uint64_t milliseconds);
 
 // What reached the output, whole and call by call (empty calls included).
 // Standard error takes everything, apart from the output.

@@ -49,11 +49,13 @@ expect_lintian_clean() {
   cat "$2/tags"
   grep -v 'running with root privileges is not recommended' "$2/lintian.err" >&2 || true
   $failed && fail "lintian found errors or warnings"
-  # A "misspelt" word in the program that no text of src/ holds is a run
-  # of machine code's bytes that reads as one: it moves with every build.
+  # A "misspelt" word in the program that no text of src/ holds as a word
+  # is a run of machine code's bytes, or a piece of a longer text the
+  # compiler copies in parts ("warnin" of "warning"), that reads as one: it
+  # moves with every build.
   local word
   while read -r word; do
-    if git grep -q -F -- "$word" -- src; then
+    if git grep -q -w -F -- "$word" -- src; then
       fail "lintian finds a misspelt word in the program's own text: $word"
     fi
     grep -v -F -e "I: cyclemax: spelling-error-in-binary $word " "$2/tags" >"$2/tags.kept" || true

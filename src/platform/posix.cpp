@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -248,8 +249,11 @@ std::uint64_t number_in(std::string_view text, std::size_t& at) {
   return value;
 }
 
+// Room for a file of the control groups, and for a path to one.
+constexpr std::size_t kRoom = 1024;
+
 // A file's first bytes; empty where it cannot be read.
-std::string_view read_small_file(const char* path, char (&room)[64]) {
+std::string_view read_small_file(const char* path, char (&room)[kRoom]) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return {};
@@ -259,36 +263,99 @@ std::string_view read_small_file(const char* path, char (&room)[64]) {
   return {room, got > 0 ? static_cast<std::size_t>(got) : 0};
 }
 
-// The CPUs a quota of CPU time amounts to, rounded up; 0 for no quota. The
-// control group is read where a container shows its own: at the root.
-unsigned cpus_of_quota() {
-  char room[64];
-  std::size_t at = 0;
-  // "QUOTA PERIOD", or "max PERIOD" for none.
-  std::string_view text = read_small_file("/sys/fs/cgroup/cpu.max", room);
-  std::uint64_t quota = 0;
-  std::uint64_t period = 0;
-  if (!text.empty()) {
-    if (text.starts_with("max")) {
-      return 0;
-    }
-    quota = number_in(text, at);
-    period = number_in(text, at);
-  } else {
-    // The older layout: a quota of -1 for none.
-    text = read_small_file("/sys/fs/cgroup/cpu/cpu.cfs_quota_us", room);
-    if (text.empty() || text.starts_with('-')) {
-      return 0;
-    }
-    quota = number_in(text, at);
-    char other[64];
-    at = 0;
-    period = number_in(read_small_file("/sys/fs/cgroup/cpu/cpu.cfs_period_us", other), at);
-  }
+// The CPUs that QUOTA of each PERIOD amounts to, rounded up; 0 for none.
+unsigned cpus_of(std::uint64_t quota, std::uint64_t period) {
   if (quota == 0 || period == 0) {
     return 0;
   }
   return static_cast<unsigned>(std::min<std::uint64_t>((quota + period - 1) / period, kMostCpus));
+}
+
+// The CPUs the quota in the control group at `folder` amounts to, 0 for
+// none: "QUOTA PERIOD" (or "max PERIOD") in one file, or a quota (-1 for
+// none) and a period in two, as the older layout has them.
+unsigned quota_in(const char* folder, bool older) {
+  char path[kRoom + 32];
+  char room[kRoom];
+  std::size_t at = 0;
+  if (!older) {
+    (void)std::snprintf(path, sizeof path, "%s/cpu.max", folder);
+    const std::string_view text = read_small_file(path, room);
+    if (text.empty() || text.starts_with("max")) {
+      return 0;
+    }
+    const std::uint64_t quota = number_in(text, at);
+    return cpus_of(quota, number_in(text, at));
+  }
+  (void)std::snprintf(path, sizeof path, "%s/cpu.cfs_quota_us", folder);
+  const std::string_view quota = read_small_file(path, room);
+  if (quota.empty() || quota.starts_with('-')) {
+    return 0;
+  }
+  const std::uint64_t quota_us = number_in(quota, at);
+  (void)std::snprintf(path, sizeof path, "%s/cpu.cfs_period_us", folder);
+  at = 0;
+  return cpus_of(quota_us, number_in(read_small_file(path, room), at));
+}
+
+// Whether a list of controllers, "cpu,cpuacct" say, holds the CPU's.
+bool names_cpu(std::string_view controllers) {
+  while (!controllers.empty()) {
+    const std::string_view name = controllers.substr(0, controllers.find(','));
+    if (name == "cpu") {
+      return true;
+    }
+    controllers.remove_prefix(std::min(controllers.size(), name.size() + 1));
+  }
+  return false;
+}
+
+// The least quota of the process's control group and those above it, from
+// the group named for it in /proc/self/cgroup: "0::PATH" where the groups
+// have one tree, "N:cpu,cpuacct:PATH" (among others) where each controller
+// has its own.
+unsigned cpus_of_quota() {
+  char room[kRoom];
+  std::string_view lines = read_small_file("/proc/self/cgroup", room);
+  unsigned least = 0;
+  while (!lines.empty()) {
+    const std::string_view line = lines.substr(0, lines.find('\n'));
+    lines.remove_prefix(std::min(lines.size(), line.size() + 1));
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const bool older = !controllers.empty();
+    if (older && !names_cpu(controllers)) {
+      continue;
+    }
+    // The group's folder, then each above it up to the tree's root.
+    char folder[kRoom + 32];
+    int length =
+        std::snprintf(folder, sizeof folder, "/sys/fs/cgroup%s%.*s%.*s", older ? "/" : "",
+                      older ? static_cast<int>(controllers.size()) : 0, controllers.data(),
+                      static_cast<int>(line.size() - second - 1), line.data() + second + 1);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof folder) {
+      continue;
+    }
+    const std::size_t root = 14 + (older ? controllers.size() + 1 : 0);
+    for (;;) {
+      const unsigned cpus = quota_in(folder, older);
+      if (cpus > 0 && (least == 0 || cpus < least)) {
+        least = cpus;
+      }
+      std::string_view up(folder, static_cast<std::size_t>(length));
+      const std::size_t slash = up.rfind('/');
+      if (slash == std::string_view::npos || slash < root) {
+        break;
+      }
+      length = static_cast<int>(slash);
+      folder[length] = '\0';
+    }
+  }
+  return least;
 }
 
 }  // namespace
