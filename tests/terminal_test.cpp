@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -122,9 +123,10 @@ class ProgramOnTerminal {
 
   // Everything the terminal shows until `wanted` appears, or until the
   // deadline passes (then the test fails on the text seen so far).
-  [[nodiscard]] std::string read_until(const std::string& wanted) const {
+  [[nodiscard]] std::string read_until(const std::string& wanted,
+                                       std::chrono::seconds wait = kDeadline) const {
     std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (without_control_sequences(seen).find(wanted) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
       pollfd entry{master_, POLLIN, 0};
@@ -531,16 +533,27 @@ TEST(Terminal, WideQueryOfSecondsLeavesItsAnswerAlone) {
   if (under_wine()) {
     GTEST_SKIP() << "the console emulation keeps standard error apart";
   }
+  // A range of about four seconds on this machine, as fast as it is now:
+  // its rate from a range of 2 * 10^7 first.
+  const std::string first = "1000000000000 ";
+  const auto measured = std::chrono::steady_clock::now();
+  ASSERT_EQ(
+      run_cyclemax(first + "1000020000000\n", Source::pipe, Sink::pipe, {"--wide", "--jobs", "1"})
+          .exit_status,
+      0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - measured).count();
+  const auto width = static_cast<std::int64_t>(std::clamp(4 / seconds, 1.0, 5000.0) * 2e7);
+  const std::string pair = first + std::to_string(1000000000000 + width);
   ProgramOnTerminal program;
   ASSERT_TRUE(program.start({"--wide", "--jobs", "1"}, true));
   const auto typed = std::chrono::steady_clock::now();
-  program.type("1000000000000 1000400000000\r");
-  const std::string shown = program.read_until("\r\n");
+  program.type(pair + "\r");
+  const std::string shown = program.read_until("\r\n", std::chrono::seconds(300));
   const auto answered = std::chrono::steady_clock::now();
   const std::vector<std::string> screen = screen_of(shown);
   ASSERT_EQ(screen.size(), 2U) << shown;
-  EXPECT_TRUE(std::regex_match(screen[0], std::regex("1000000000000 1000400000000 [0-9]+")))
-      << shown;
+  EXPECT_TRUE(std::regex_match(screen[0], std::regex(pair + " [0-9]+"))) << shown;
   // Shown from two seconds on; a faster machine may answer first.
   if (answered - typed > std::chrono::seconds(3)) {
     EXPECT_NE(shown.find(" left]"), std::string::npos) << shown;

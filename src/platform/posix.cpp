@@ -249,8 +249,11 @@ std::uint64_t number_in(std::string_view text, std::size_t& at) {
   return value;
 }
 
-// Room for a file of the control groups, and for a path to one.
+// Room for a file of the control groups; for a group's folder, which holds
+// a path from one; and for a file's path in that folder.
 constexpr std::size_t kRoom = 1024;
+constexpr std::size_t kFolderRoom = kRoom + 32;
+constexpr std::size_t kPathRoom = kFolderRoom + 32;
 
 // A file's first bytes; empty where it cannot be read.
 std::string_view read_small_file(const char* path, char (&room)[kRoom]) {
@@ -275,7 +278,7 @@ unsigned cpus_of(std::uint64_t quota, std::uint64_t period) {
 // none: "QUOTA PERIOD" (or "max PERIOD") in one file, or a quota (-1 for
 // none) and a period in two, as the older layout has them.
 unsigned quota_in(const char* folder, bool older) {
-  char path[kRoom + 32];
+  char path[kPathRoom];
   char room[kRoom];
   std::size_t at = 0;
   if (!older) {
@@ -332,7 +335,7 @@ unsigned cpus_of_quota() {
       continue;
     }
     // The group's folder, then each above it up to the tree's root.
-    char folder[kRoom + 32];
+    char folder[kFolderRoom];
     int length =
         std::snprintf(folder, sizeof folder, "/sys/fs/cgroup%s%.*s%.*s", older ? "/" : "",
                       older ? static_cast<int>(controllers.size()) : 0, controllers.data(),
