@@ -935,7 +935,9 @@ int default_threads(const std::function<bool()>& confine) {
     }
     threads = now;
   }
-  ::kill(pid, SIGKILL);
+  // Stopped as a user stops it, so that a build that counts its branches
+  // writes them.
+  ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
   ::close(out[0]);
   return threads;
@@ -1259,6 +1261,9 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
       {{"--wide", "--jobs=99999999999"},
        Gives::refused,
        {"cyclemax: invalid number of jobs: '99999999999' (give 1 to 1024)", try_help}},
+      {{"--wide", "--jobs=4x"},
+       Gives::refused,
+       {"cyclemax: invalid number of jobs: '4x' (give 1 to 1024)", try_help}},
       {{"--wide", "--jobs= 4"},
        Gives::refused,
        {"cyclemax: invalid number of jobs: ' 4' (give 1 to 1024)", try_help}},

@@ -237,15 +237,14 @@ namespace {
 
 constexpr unsigned kMostCpus = 1024;
 
-// The first number in `text`, from `at` on; 0 for none.
+// The decimal number in `text` from `at` on, 0 for none; `at` is left past
+// the byte after it, which parts it from the next.
 std::uint64_t number_in(std::string_view text, std::size_t& at) {
-  while (at < text.size() && (text[at] < '0' || text[at] > '9')) {
-    ++at;
-  }
   std::uint64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+  for (; at < text.size() && static_cast<unsigned char>(text[at] - '0') < 10; ++at) {
     value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(text[at] - '0'), 1U << 30U);
   }
+  ++at;
   return value;
 }
 
@@ -313,14 +312,14 @@ bool names_cpu(std::string_view controllers) {
   return false;
 }
 
-// The least quota of the process's control group and those above it, from
-// the group named for it in /proc/self/cgroup: "0::PATH" where the groups
-// have one tree, "N:cpu,cpuacct:PATH" (among others) where each controller
-// has its own.
+// The least quota of the process's control group and those above it, as
+// CPUs, or the most there may be for none; from the group named for it in
+// /proc/self/cgroup: "0::PATH" where the groups have one tree,
+// "N:cpu,cpuacct:PATH" (among others) where each controller has its own.
 unsigned cpus_of_quota() {
   char room[kRoom];
   std::string_view lines = read_small_file("/proc/self/cgroup", room);
-  unsigned least = 0;
+  unsigned least = kMostCpus;
   while (!lines.empty()) {
     const std::string_view line = lines.substr(0, lines.find('\n'));
     lines.remove_prefix(std::min(lines.size(), line.size() + 1));
@@ -334,27 +333,24 @@ unsigned cpus_of_quota() {
     if (older && !names_cpu(controllers)) {
       continue;
     }
-    // The group's folder, then each above it up to the tree's root.
+    // The group's folder, then each above it up to the tree's root. The
+    // line came from a read of kRoom bytes: the folder has room for it.
     char folder[kFolderRoom];
-    int length =
+    std::size_t length = static_cast<std::size_t>(
         std::snprintf(folder, sizeof folder, "/sys/fs/cgroup%s%.*s%.*s", older ? "/" : "",
                       older ? static_cast<int>(controllers.size()) : 0, controllers.data(),
-                      static_cast<int>(line.size() - second - 1), line.data() + second + 1);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof folder) {
-      continue;
-    }
+                      static_cast<int>(line.size() - second - 1), line.data() + second + 1));
     const std::size_t root = 14 + (older ? controllers.size() + 1 : 0);
+    // Each folder begins with the tree's root, whose slash ends the walk.
     for (;;) {
       const unsigned cpus = quota_in(folder, older);
-      if (cpus > 0 && (least == 0 || cpus < least)) {
-        least = cpus;
+      if (cpus > 0) {
+        least = std::min(least, cpus);
       }
-      std::string_view up(folder, static_cast<std::size_t>(length));
-      const std::size_t slash = up.rfind('/');
-      if (slash == std::string_view::npos || slash < root) {
+      length = std::string_view(folder, length).rfind('/');
+      if (length < root) {
         break;
       }
-      length = static_cast<int>(slash);
       folder[length] = '\0';
     }
   }
@@ -371,12 +367,7 @@ unsigned usable_cpus() {
   if (cpus <= 0) {
     cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
   }
-  unsigned usable = static_cast<unsigned>(std::clamp<long>(cpus, 1, kMostCpus));
-  const unsigned quota = cpus_of_quota();
-  if (quota > 0) {
-    usable = std::min(usable, quota);
-  }
-  return usable;
+  return std::min(static_cast<unsigned>(std::clamp<long>(cpus, 1, kMostCpus)), cpus_of_quota());
 }
 
 namespace {
