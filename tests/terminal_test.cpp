@@ -143,6 +143,26 @@ class ProgramOnTerminal {
     return without_control_sequences(seen);
   }
 
+  // Everything the terminal shows until the program has ended, or until
+  // the deadline passes: a wrong line fails at once, not at the deadline.
+  [[nodiscard]] std::string read_until_exit() const {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (running() && std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{master_, POLLIN, 0};
+      if (::poll(&entry, 1, 20) <= 0) {
+        continue;
+      }
+      char chunk[256];
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) {
+        break;
+      }
+      seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    return without_control_sequences(seen) + read_left();
+  }
+
   // What the terminal has shown since the last read, once the program has
   // ended: whatever comes within a tenth of a second of asking.
   [[nodiscard]] std::string read_left() const {
@@ -172,7 +192,13 @@ class ProgramOnTerminal {
     return left;
   }
 
-  [[nodiscard]] bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Asked without reaping the program, so that its status stays to be
+  // waited for.
+  [[nodiscard]] bool running() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
 
   // The exit status, or -1 when the program was killed by a signal or had
   // to be killed at the deadline.
@@ -316,12 +342,8 @@ TEST(Terminal, WarnedInputsTypedGiveTheSameLines) {
     program.type(keys);
     // A last line without Enter takes the key twice: once to hand it over.
     program.type(std::string(keys.ends_with('\r') ? 1 : 2, program.end_of_file_key()));
-    // What comes last: the counts, when there are any, else the answers.
-    const std::size_t counts = c.errors.find("cyclemax: warning: ");
-    const std::string last = counts != std::string::npos
-                                 ? c.errors.substr(counts)
-                                 : c.output.substr(c.output.rfind("\r\n", c.output.size() - 3) + 2);
-    const std::string shown = program.read_until(last);
+    // The input has ended: all the program shows comes before it ends.
+    const std::string shown = program.read_until_exit();
     std::string output;
     std::string errors;
     for (std::size_t at = 0; at < shown.size();) {
