@@ -125,42 +125,19 @@ class ProgramOnTerminal {
   // deadline passes (then the test fails on the text seen so far).
   [[nodiscard]] std::string read_until(const std::string& wanted,
                                        std::chrono::seconds wait = kDeadline) const {
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (without_control_sequences(seen).find(wanted) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-      pollfd entry{master_, POLLIN, 0};
-      if (::poll(&entry, 1, 100) <= 0) {
-        continue;
-      }
-      char chunk[256];
-      const ssize_t n = ::read(master_, chunk, sizeof chunk);
-      if (n <= 0) {
-        break;
-      }
-      seen.append(chunk, static_cast<std::size_t>(n));
-    }
-    return without_control_sequences(seen);
+    return without_control_sequences(read_while(
+        [&](const std::string& seen) {
+          return without_control_sequences(seen).find(wanted) == std::string::npos;
+        },
+        wait));
   }
 
   // Everything the terminal shows until the program has ended, or until
   // the deadline passes: a wrong line fails at once, not at the deadline.
   [[nodiscard]] std::string read_until_exit() const {
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (running() && std::chrono::steady_clock::now() < deadline) {
-      pollfd entry{master_, POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) {
-        continue;
-      }
-      char chunk[256];
-      const ssize_t n = ::read(master_, chunk, sizeof chunk);
-      if (n <= 0) {
-        break;
-      }
-      seen.append(chunk, static_cast<std::size_t>(n));
-    }
-    return without_control_sequences(seen) + read_left();
+    return without_control_sequences(
+               read_while([&](const std::string& /*seen*/) { return running(); }, kDeadline)) +
+           read_left();
   }
 
   // What the terminal has shown since the last read, once the program has
@@ -221,6 +198,27 @@ class ProgramOnTerminal {
   [[nodiscard]] int ending_signal() const { return signal_; }
 
  private:
+  // What the terminal shows while `more` holds of it, or until `wait` has
+  // passed.
+  template <typename More>
+  [[nodiscard]] std::string read_while(More more, std::chrono::seconds wait) const {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (more(seen) && std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{master_, POLLIN, 0};
+      if (::poll(&entry, 1, 20) <= 0) {
+        continue;
+      }
+      char chunk[256];
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) {
+        break;
+      }
+      seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    return seen;
+  }
+
   // A console emulation sets the terminal's modes when it starts; keys typed
   // before that would be read under the modes set here.
   void wait_for_console() const {
