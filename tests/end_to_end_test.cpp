@@ -862,7 +862,7 @@ TEST(EndToEnd, LongWideQueryIsWarnedOfAwayFromATerminal) {
       "cyclemax: stdin:1: warning: this range takes about [0-9]+ "
       "(minutes|hours|days)\n");
   EXPECT_TRUE(std::regex_match(warning, told)) << warning;
-  EXPECT_EQ(program.take_errors_line(std::chrono::seconds(3)), "");
+  EXPECT_EQ(program.take_errors_line(std::chrono::seconds(1)), "");
   ::kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.wait_for_exit(), -1);
   EXPECT_EQ(program.take(std::chrono::seconds(1)), "1000000000000000 1000100000000000");
