@@ -929,8 +929,9 @@ int default_threads(const std::function<bool()>& confine) {
   int threads = 0;
   for (int tries = 0; tries < 100; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Started right after the echo, before the tables are made.
     const int now = threads_of(pid);
-    if (now > 1 && now == threads) {
+    if (now == threads) {
       break;
     }
     threads = now;
@@ -969,16 +970,20 @@ TEST(EndToEnd, WideRunsOnTheCpusItMayUse) {
   };
   EXPECT_EQ(default_threads(two_cpus), 2);
   EXPECT_EQ(default_threads([] { return true; }), CPU_COUNT(&allowed));
-  // A group of its own under the process's, with a quota of two and a half
-  // CPUs, where the system lets the test make one.
+  // A group of its own under the tree's root, and one inside it, with
+  // quotas, where the system lets the test make them: the least quota of
+  // the group and those above it, rounded up to whole CPUs.
   const std::string tree = std::filesystem::exists("/sys/fs/cgroup/cgroup.controllers")
                                ? "/sys/fs/cgroup"
                                : "/sys/fs/cgroup/cpu";
   const bool unified = tree == "/sys/fs/cgroup";
   const std::string group = tree + "/cyclemax-test-" + std::to_string(::getpid());
+  const std::string inner = group + "/inner";
   std::error_code failed;
-  if (!std::filesystem::create_directory(group, failed)) {
-    GTEST_SKIP() << "no control group can be made here: " << failed.message();
+  if (!std::filesystem::create_directory(group, failed) ||
+      !std::filesystem::create_directory(inner, failed)) {
+    std::filesystem::remove(group, failed);
+    GTEST_SKIP() << "no control group can be made here";
   }
   const auto write_to = [](const std::string& path, const std::string& text) {
     std::ofstream file(path);
@@ -986,15 +991,35 @@ TEST(EndToEnd, WideRunsOnTheCpusItMayUse) {
     file.flush();
     return file.good();
   };
-  const bool set = unified ? write_to(group + "/cpu.max", "250000 100000")
-                           : write_to(group + "/cpu.cfs_period_us", "100000") &&
-                                 write_to(group + "/cpu.cfs_quota_us", "250000");
-  if (set) {
-    const std::string tasks = group + (unified ? "/cgroup.procs" : "/tasks");
-    EXPECT_EQ(default_threads([&] { return write_to(tasks, "0"); }), 3);
+  // Microseconds of each 100000, or none for -1.
+  const auto set_quota = [&](const std::string& folder, long quota) {
+    return unified ? write_to(folder + "/cpu.max",
+                              (quota < 0 ? std::string("max") : std::to_string(quota)) + " 100000")
+                   : write_to(folder + "/cpu.cfs_period_us", "100000") &&
+                         write_to(folder + "/cpu.cfs_quota_us", std::to_string(quota));
+  };
+  const auto threads_in = [&](const std::string& folder) {
+    const std::string tasks = folder + (unified ? "/cgroup.procs" : "/tasks");
+    return default_threads([&] { return write_to(tasks, "0"); });
+  };
+  const struct {
+    long outer;
+    long inner;
+    int threads;
+  } quotas[] = {
+      {250000, -1, 3}, {300000, -1, 3}, {200001, -1, 3}, {300000, 200000, 2}, {-1, 100000, 1},
+  };
+  for (const auto& quota : quotas) {
+    // The inner group's first, as the older layout keeps it within the
+    // outer's.
+    ASSERT_TRUE(set_quota(inner, -1) && set_quota(group, quota.outer) &&
+                set_quota(inner, quota.inner))
+        << "the quotas could not be set in " << group;
+    EXPECT_EQ(threads_in(inner), quota.threads) << quota.outer << " " << quota.inner;
   }
+  EXPECT_EQ(threads_in(group), CPU_COUNT(&allowed));
+  std::filesystem::remove(inner, failed);
   std::filesystem::remove(group, failed);
-  EXPECT_TRUE(set) << "the quota could not be set in " << group;
 }
 
 // The same answers on every count of threads, for ranges wide enough to be
