@@ -894,6 +894,26 @@ int threads_of(pid_t pid) {
   return 0;
 }
 
+// The most threads of any process whose environment holds `mark`: under
+// Wine the program runs in a process of its own, started by the one the
+// test started, and the environment goes with it.
+int threads_marked(const std::string& mark) {
+  int most = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream environment(entry.path() / "environ", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(environment)),
+                          std::istreambuf_iterator<char>());
+    if (all.find(mark + '\0') != std::string::npos) {
+      most = std::max(most, threads_of(std::stoi(name)));
+    }
+  }
+  return most;
+}
+
 // The threads a wide run starts, by default, with `confine` run in the
 // child before the program starts: the caller's and one for each other
 // CPU it may use.
@@ -906,12 +926,16 @@ int default_threads(const std::function<bool()>& confine) {
   }
   std::vector<std::string> command = program_command({"--wide"});
   const std::vector<char*> argv = argument_vector(command);
+  const std::string mark =
+      "CYCLEMAX_TEST_MARK=" + std::to_string(::getpid()) + "-" +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::close(in[1]);
     ::close(out[0]);
+    ::putenv(const_cast<char*>(mark.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     if (!confine()) {
       ::_exit(99);
     }
@@ -926,14 +950,13 @@ int default_threads(const std::function<bool()>& confine) {
   // The echo goes out before the work, and the threads start with it.
   char echo[18];
   EXPECT_EQ(::read(out[0], echo, sizeof echo), static_cast<ssize_t>(sizeof echo));
+  // Started right after the echo, before the tables are made: the count
+  // once it has held for a tenth of a second.
   int threads = 0;
-  for (int tries = 0; tries < 100; ++tries) {
+  for (int tries = 0, held = 0; tries < 200 && held < 5; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // Started right after the echo, before the tables are made.
-    const int now = threads_of(pid);
-    if (now == threads) {
-      break;
-    }
+    const int now = threads_marked(mark);
+    held = now == threads ? held + 1 : 0;
     threads = now;
   }
   // Stopped as a user stops it, so that a build that counts its branches
@@ -947,7 +970,7 @@ int default_threads(const std::function<bool()>& confine) {
 // By default, as many threads as the CPUs the process may run on: its
 // affinity, and fewer where its control group has a quota of CPU time.
 TEST(EndToEnd, WideRunsOnTheCpusItMayUse) {
-  if (!program_runner().empty()) {
+  if (!program_runner().empty() && !under_wine()) {
     GTEST_SKIP() << "an emulator counts threads of its own";
   }
   cpu_set_t allowed;
@@ -968,8 +991,13 @@ TEST(EndToEnd, WideRunsOnTheCpusItMayUse) {
     }
     return ::sched_setaffinity(0, sizeof chosen, &chosen) == 0;
   };
-  EXPECT_EQ(default_threads(two_cpus), 2);
+  // Under Wine, the system's affinity and control groups are Wine's to
+  // read; the program's own share of the CPUs it reports is all of them.
   EXPECT_EQ(default_threads([] { return true; }), CPU_COUNT(&allowed));
+  if (under_wine()) {
+    return;
+  }
+  EXPECT_EQ(default_threads(two_cpus), 2);
   // A group of its own under the tree's root, and one inside it, with
   // quotas, where the system lets the test make them: the least quota of
   // the group and those above it, rounded up to whole CPUs.
