@@ -274,30 +274,22 @@ unsigned cpus_of(std::uint64_t quota, std::uint64_t period) {
 }
 
 // The CPUs the quota in the control group at `folder` amounts to, 0 for
-// none: "QUOTA PERIOD" (or "max PERIOD") in one file, or a quota (-1 for
-// none) and a period in two, as the older layout has them.
+// none: "QUOTA PERIOD" in one file, or a quota and a period in two, as the
+// older layout has them. No quota reads as a number of 0: "max PERIOD",
+// a quota of -1, or a file that is not there.
 unsigned quota_in(const char* folder, bool older) {
   char path[kPathRoom];
   char room[kRoom];
   std::size_t at = 0;
-  if (!older) {
-    (void)std::snprintf(path, sizeof path, "%s/cpu.max", folder);
-    const std::string_view text = read_small_file(path, room);
-    if (text.empty() || text.starts_with("max")) {
-      return 0;
-    }
-    const std::uint64_t quota = number_in(text, at);
-    return cpus_of(quota, number_in(text, at));
+  (void)std::snprintf(path, sizeof path, older ? "%s/cpu.cfs_quota_us" : "%s/cpu.max", folder);
+  std::string_view text = read_small_file(path, room);
+  const std::uint64_t quota = number_in(text, at);
+  if (older) {
+    (void)std::snprintf(path, sizeof path, "%s/cpu.cfs_period_us", folder);
+    text = read_small_file(path, room);
+    at = 0;
   }
-  (void)std::snprintf(path, sizeof path, "%s/cpu.cfs_quota_us", folder);
-  const std::string_view quota = read_small_file(path, room);
-  if (quota.empty() || quota.starts_with('-')) {
-    return 0;
-  }
-  const std::uint64_t quota_us = number_in(quota, at);
-  (void)std::snprintf(path, sizeof path, "%s/cpu.cfs_period_us", folder);
-  at = 0;
-  return cpus_of(quota_us, number_in(read_small_file(path, room), at));
+  return cpus_of(quota, number_in(text, at));
 }
 
 // Whether a list of controllers, "cpu,cpuacct" say, holds the CPU's.
