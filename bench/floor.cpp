@@ -14,6 +14,6 @@ cyclemax::StandardStreams streams;
 int main() {
   cyclemax::platform::prepare_process();
   streams.bind();
-  streams.run_queries();
+  streams.run_queries(0);
   streams.end_normally();
 }

@@ -219,7 +219,7 @@ Run run_filter(const Script& script, StreamModes modes) {
   Run run;
   bool returned = false;
   try {
-    streams.run_queries();
+    streams.run_queries(0);
     returned = true;
     streams.end_normally();
   } catch (const fake::ProcessExit& exit) {

@@ -917,14 +917,17 @@ int threads_marked(const std::string& mark) {
 // The threads a wide run starts, by default, with `confine` run in the
 // child before the program starts: the caller's and one for each other
 // CPU it may use.
-int default_threads(const std::function<bool()>& confine) {
+int default_threads(const std::function<bool()>& confine,
+                    const std::vector<std::string>& options = {}) {
   prepare_test_process();
   int in[2];
   int out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) {
     return -1;
   }
-  std::vector<std::string> command = program_command({"--wide"});
+  std::vector<std::string> arguments = {"--wide"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  std::vector<std::string> command = program_command(arguments);
   const std::vector<char*> argv = argument_vector(command);
   const std::string mark =
       "CYCLEMAX_TEST_MARK=" + std::to_string(::getpid()) + "-" +
@@ -994,6 +997,9 @@ TEST(EndToEnd, WideRunsOnTheCpusItMayUse) {
   // Under Wine, the system's affinity and control groups are Wine's to
   // read; the program's own share of the CPUs it reports is all of them.
   EXPECT_EQ(default_threads([] { return true; }), CPU_COUNT(&allowed));
+  // As many as asked for, within the CPUs or past them.
+  EXPECT_EQ(default_threads([] { return true; }, {"--jobs", "3"}), 3);
+  EXPECT_EQ(default_threads([] { return true; }, {"--jobs=40"}), 40);
   if (under_wine()) {
     return;
   }
@@ -1296,6 +1302,7 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
       // --jobs takes a count from 1 to 1024, as "--jobs N" or "--jobs=N",
       // and works only with --wide; the last count given wins.
       {{"--wide", "--jobs", "3"}, Gives::run, {}},
+      {{"--wide", "--jobs", "9"}, Gives::run, {}},
       {{"--jobs=2", "--wide"}, Gives::run, {}},
       {{"--w", "--j", "1024"}, Gives::run, {}},
       {{"--wide", "--jobs", "0007", "--jobs=1"}, Gives::run, {}},

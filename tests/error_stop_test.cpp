@@ -34,7 +34,7 @@ LoopRun run_loop(const std::vector<fake::Read>& reads, fake::OutputScript output
   fake::script_output(output);
   streams.bind(modes);
   try {
-    streams.run_queries();
+    streams.run_queries(0);
     streams.end_normally();
   } catch (const fake::ProcessExit& exit) {
     const std::int64_t status = exit.status == 0 ? std::int64_t{-1} : std::int64_t{exit.status};
@@ -462,7 +462,7 @@ TEST(ErrorStop, CtrlDAtAConsoleOfCtrlZIsToldHowTheInputEnds) {
     fake::script_input({{"\x04\n"}}, c.console);
     streams.bind();
     try {
-      streams.run_queries();
+      streams.run_queries(0);
     } catch (const fake::ProcessExit& exit) {
       EXPECT_EQ(exit.status, 106U);
     }

@@ -23,9 +23,10 @@ class Watching {
     progress_.bind(line_, errors_, echoes);
   }
 
-  void begin(std::uint64_t at, std::uint64_t numbers) {
+  // A query of the numbers from `first` to `second`, begun at `at`.
+  void begin(std::uint64_t at, std::int64_t first, std::int64_t second) {
     fake::set_clock(at);
-    progress_.begin(1000000000000, 1100000000000, numbers, 4);
+    progress_.begin(first, second, 4);
   }
   // What `done` of `total` at `at` adds to standard error.
   std::string advanced(std::uint64_t at, std::uint64_t done, std::uint64_t total) {
@@ -49,14 +50,15 @@ class Watching {
   QueryProgress progress_;
 };
 
-const std::string kEcho = "\r1000000000000 1100000000000";
+// The echo of a pair of 20000 numbers.
+const std::string kEcho = "\r1000000000000 1000000019999";
 
 // At a terminal: nothing for two seconds, then the line after the echo,
 // drawn again twice a second over what it drew before, and erased at the
 // end, the key's echo after it too.
 TEST(QueryProgress, AtATerminalTheLineComesAfterTwoSecondsAndGoesAtTheEnd) {
   Watching watching(true, true);
-  watching.begin(1000, 20000);
+  watching.begin(1000, 1000000000000, 1000000019999);
   EXPECT_EQ(watching.advanced(2999, 1, 1000000000), "");
   EXPECT_EQ(watching.advanced(3000, 1, 1000000000), kEcho + " [0.0%, 0/s, 23148 days left]");
   EXPECT_EQ(watching.advanced(3499, 2, 1000000000), "");
@@ -64,7 +66,9 @@ TEST(QueryProgress, AtATerminalTheLineComesAfterTwoSecondsAndGoesAtTheEnd) {
   EXPECT_EQ(watching.advanced(3500, 500000000, 1000000000),
             kEcho + " [50.0%, 4000/s, 0:02 left]  \b\b");
   EXPECT_EQ(watching.advanced(4000, 779, 1000000), kEcho + " [0.0%, 5/s, 1:04:08 left] \b");
-  EXPECT_EQ(watching.end(), kEcho + std::string(28, ' ') + kEcho);
+  // The share is rounded down: 99.9% until all is done.
+  EXPECT_EQ(watching.advanced(9000, 1999, 2000), kEcho + " [99.9%, 2498/s, 0:00 left]");
+  EXPECT_EQ(watching.end(), kEcho + std::string(29, ' ') + kEcho);
   // Drawn no more, nothing more to erase.
   EXPECT_EQ(watching.end(), "");
 }
@@ -75,19 +79,24 @@ TEST(QueryProgress, RatesAndTheLinesStart) {
   struct Case {
     bool output_at_terminal;
     bool echoes;
-    std::uint64_t numbers;
+    std::int64_t first;
+    std::int64_t second;
     std::string shown;
   };
+  const std::int64_t far = 1000000000000;
   const Case cases[] = {
-      {true, true, 100000, kEcho + " [50.0%, 25.0K/s, 0:02 left]"},
-      {false, true, 20000000, "\r [50.0%, 5.0M/s, 0:02 left]"},
-      {true, false, 1000000000000000, "\r [50.0%, 250.0T/s, 0:02 left]"},
-      {true, true, 9000000000000000000, kEcho + " [50.0%, 2.2E/s, 0:02 left]"},
+      {true, true, far, far + 99999, "\r1000000000000 1000000099999 [50.0%, 25.0K/s, 0:02 left]"},
+      // The numbers the rate counts are the positive ones, either way round.
+      {true, true, 99999, -5, "\r99999 -5 [50.0%, 24.9K/s, 0:02 left]"},
+      {false, true, far, far + 19999999, "\r [50.0%, 5.0M/s, 0:02 left]"},
+      {true, false, far, far + 999999999999999, "\r [50.0%, 250.0T/s, 0:02 left]"},
+      {true, true, far, far + 8999999999999999999,
+       "\r1000000000000 9000000999999999999 [50.0%, 2.2E/s, 0:02 left]"},
   };
   for (const Case& c : cases) {
     Watching watching(c.output_at_terminal, true, c.echoes);
-    watching.begin(0, c.numbers);
-    EXPECT_EQ(watching.advanced(2000, 1, 2), c.shown) << c.numbers;
+    watching.begin(0, c.first, c.second);
+    EXPECT_EQ(watching.advanced(2000, 1, 2), c.shown) << c.second;
     EXPECT_EQ(watching.end(), c.shown.substr(0, c.shown.find(" [")) +
                                   std::string(c.shown.size() - c.shown.find(" [") + 2, ' ') +
                                   c.shown.substr(0, c.shown.find(" [")));
@@ -97,22 +106,30 @@ TEST(QueryProgress, RatesAndTheLinesStart) {
 // Away from a terminal: one warning, once the estimate passes ten
 // minutes, and nothing to erase.
 TEST(QueryProgress, AwayFromATerminalALongQueryIsWarnedOfOnce) {
+  // At two seconds, `done` of `total`: an estimate of 2 * total / done.
   const struct {
+    std::uint64_t done;
     std::uint64_t total;
     std::string warned;
   } cases[] = {
-      {100, ""},
-      {400, "cyclemax: stdin:4: warning: this range takes about 14 minutes\n"},
-      {10000, "cyclemax: stdin:4: warning: this range takes about 5 hours\n"},
-      {1000000, "cyclemax: stdin:4: warning: this range takes about 23 days\n"},
+      {1, 100, ""},
+      {4, 1199, ""},
+      {4, 1201, "cyclemax: stdin:4: warning: this range takes about 10 minutes\n"},
+      {1, 400, "cyclemax: stdin:4: warning: this range takes about 14 minutes\n"},
+      {1, 10000, "cyclemax: stdin:4: warning: this range takes about 5 hours\n"},
+      {1, 1000000, "cyclemax: stdin:4: warning: this range takes about 23 days\n"},
   };
   for (const auto& c : cases) {
     Watching watching(true, false);
-    watching.begin(0, 1000);
-    EXPECT_EQ(watching.advanced(1999, 1, c.total), "");
-    EXPECT_EQ(watching.advanced(2000, 1, c.total), c.warned) << c.total;
-    EXPECT_EQ(watching.advanced(4000, 1, c.total), "") << c.total;
-    EXPECT_EQ(watching.end(), "");
+    // Each query is warned of on its own.
+    for (int query = 0; query < 2; ++query) {
+      watching.begin(0, 1, 1000000);
+      EXPECT_EQ(watching.advanced(1999, c.done, c.total), "");
+      EXPECT_EQ(watching.advanced(2000, c.done, c.total), c.warned) << c.total;
+      // The same estimate later: told once.
+      EXPECT_EQ(watching.advanced(4000, 2 * c.done, c.total), "") << c.total;
+      EXPECT_EQ(watching.end(), "");
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "cycle_table/cycle_table.h"
@@ -215,14 +216,18 @@ class Watched {
             this};
   }
   [[nodiscard]] std::uint64_t total() const { return total_; }
+  [[nodiscard]] std::uint64_t last() const { return last_; }
 
  private:
   void advanced(std::uint64_t done, std::uint64_t total) {
+    // Told on the thread that asked, and only there.
+    EXPECT_EQ(std::this_thread::get_id(), asker_);
     EXPECT_GT(done, last_);
     EXPECT_LE(done, total);
     last_ = done;
     total_ = total;
   }
+  std::thread::id asker_ = std::this_thread::get_id();
   std::uint64_t last_ = 0;
   std::uint64_t total_ = 0;
 };
@@ -254,6 +259,11 @@ TEST(WideEngine, RangesSharedAmongThreadsGiveWhatOneFinds) {
     // The numbers looked at: those of the range in its upper half.
     EXPECT_EQ(watched.total(),
               static_cast<std::uint64_t>(range.high - std::max(range.low, range.high / 2 + 1) + 1));
+    // On one thread, the last block told is the last of all.
+    Watched alone;
+    EXPECT_EQ(engine().largest_cycle_length(range.low, range.high, alone.watching()),
+              largest(range.low, range.high));
+    EXPECT_EQ(alone.last(), alone.total());
   }
 }
 

@@ -380,13 +380,21 @@ Workers workers;
 // Enough for the engine's paths, which keep little on the stack.
 constexpr std::size_t kWorkerStack = std::size_t{256} << 10U;
 
-// Each thread's index, where its start can point to it.
-unsigned indices[kMostCpus];
+// What a thread starts with, where its start can point to it: its index,
+// and the round that stood when it was made, after which it runs each one
+// begun. Taken when the thread first runs instead, it would miss a round
+// begun before then, and the caller would wait for it forever.
+struct Start {
+  unsigned index;
+  std::uint64_t round;
+};
+Start starts[kMostCpus];
 
 extern "C" void* run_worker(void* argument) {
-  const unsigned index = *static_cast<const unsigned*>(argument);
+  const Start start = *static_cast<const Start*>(argument);
+  const unsigned index = start.index;
+  std::uint64_t seen = start.round;
   (void)::pthread_mutex_lock(&workers.lock);
-  std::uint64_t seen = workers.round;
   for (;;) {
     while (workers.round == seen) {
       (void)::pthread_cond_wait(&workers.round_begun, &workers.lock);
@@ -418,9 +426,9 @@ unsigned start_workers(unsigned count) {
   (void)::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   while (workers.started + 1 < std::min(count, kMostCpus)) {
     pthread_t thread{};
-    unsigned& index = indices[workers.started + 1];
-    index = workers.started + 1;
-    if (::pthread_create(&thread, &attributes, run_worker, &index) != 0) {
+    Start& start = starts[workers.started + 1];
+    start = Start{workers.started + 1, workers.round};
+    if (::pthread_create(&thread, &attributes, run_worker, &start) != 0) {
       break;
     }
     ++workers.started;

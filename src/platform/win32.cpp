@@ -195,13 +195,21 @@ Workers workers;
 // Enough for the engine's paths, which keep little on the stack.
 constexpr SIZE_T kWorkerStack = SIZE_T{256} << 10U;
 
-// Each thread's index, where its start can point to it.
-unsigned indices[kMostCpus];
+// What a thread starts with, where its start can point to it: its index,
+// and the round that stood when it was made, after which it runs each one
+// begun. Taken when the thread first runs instead, it would miss a round
+// begun before then, and the caller would wait for it forever.
+struct Start {
+  unsigned index;
+  std::uint64_t round;
+};
+Start starts[kMostCpus];
 
 DWORD WINAPI run_worker(LPVOID argument) {
-  const unsigned index = *static_cast<const unsigned*>(argument);
+  const Start start = *static_cast<const Start*>(argument);
+  const unsigned index = start.index;
+  std::uint64_t seen = start.round;
   AcquireSRWLockExclusive(&workers.lock);
-  std::uint64_t seen = workers.round;
   for (;;) {
     while (workers.round == seen) {
       (void)SleepConditionVariableSRW(&workers.round_begun, &workers.lock, INFINITE, 0);
@@ -224,9 +232,9 @@ DWORD WINAPI run_worker(LPVOID argument) {
 // read short, so the workers need no mask.
 unsigned start_workers(unsigned count) {
   while (workers.started + 1 < std::min(count, kMostCpus)) {
-    unsigned& index = indices[workers.started + 1];
-    index = workers.started + 1;
-    const HANDLE thread = CreateThread(nullptr, kWorkerStack, run_worker, &index,
+    Start& start = starts[workers.started + 1];
+    start = Start{workers.started + 1, workers.round};
+    const HANDLE thread = CreateThread(nullptr, kWorkerStack, run_worker, &start,
                                        STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) {
       break;

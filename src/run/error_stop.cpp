@@ -82,7 +82,6 @@ void StandardStreams::end_normally() {
 }
 
 void StandardStreams::end_interrupted() {
-  progress_.end();
   output_.hand_over_held();
   tell_warnings_at_the_end(true);
   tell_warning_counts();

@@ -30,8 +30,7 @@ std::uint32_t StandardStreams::answer_past_table(std::int64_t first, std::int64_
   // The engine's tables and threads cost a run of small ranges more than
   // all its answers: they are made before the first range past the table.
   wide_engine.prepare(jobs_);
-  const auto numbers = static_cast<std::uint64_t>(high - std::max<std::int64_t>(low, 1)) + 1;
-  progress_.begin(first, second, numbers, input_.last_line());
+  progress_.begin(first, second, input_.last_line());
   const std::uint32_t length = wide_engine.largest_cycle_length(low, high, progress_.watching());
   progress_.end();
   // A wide range stops where the user interrupts it: no answer is given.

@@ -1,5 +1,7 @@
 #include "run/query_progress.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace cyclemax {
@@ -21,11 +23,12 @@ void QueryProgress::bind(TextOutput& line, TextOutput& errors, bool echoes) {
   echoes_ = echoes;
 }
 
-void QueryProgress::begin(std::int64_t first, std::int64_t second, std::uint64_t numbers,
-                          std::uint64_t line) {
+void QueryProgress::begin(std::int64_t first, std::int64_t second, std::uint64_t line) {
   echo_.first = first;
   echo_.second = second;
-  numbers_ = numbers;
+  // The rate is of the numbers the user asked about: the positive ones.
+  const auto [low, high] = std::minmax(first, second);
+  numbers_ = static_cast<std::uint64_t>(high - std::max<std::int64_t>(low, 1)) + 1;
   pair_line_ = line;
   started_ = platform::monotonic_milliseconds();
   next_look_ = started_ + kFirstShownAfter;

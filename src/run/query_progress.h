@@ -27,9 +27,9 @@ class QueryProgress {
   // screen then.
   void bind(TextOutput& line, TextOutput& errors, bool echoes);
 
-  // A query of `numbers` numbers begins, its echo written, its pair ended
-  // on `line`.
-  void begin(std::int64_t first, std::int64_t second, std::uint64_t numbers, std::uint64_t line);
+  // The query of a pair begins, its echo written, the pair ended on
+  // `line`; its range reaches past the cycle table.
+  void begin(std::int64_t first, std::int64_t second, std::uint64_t line);
   void advanced(std::uint64_t done, std::uint64_t total);
   // What the engine tells of the query.
   [[nodiscard]] WideEngine::Progress watching() {

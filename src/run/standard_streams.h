@@ -65,7 +65,7 @@ class StandardStreams {
   // Answers every pair on the input, one line each; returns when the input
   // ends and stops the process on any failure. A wide run shares its long
   // ranges among `jobs` threads, or one for each CPU it may use for 0.
-  void run_queries(unsigned jobs = 0);
+  void run_queries(unsigned jobs);
 
   // Stops the run if the statement just finished left a failure.
   void check_io(Location location);
