@@ -66,6 +66,9 @@ TEST(QueryProgress, AtATerminalTheLineComesAfterTwoSecondsAndGoesAtTheEnd) {
   EXPECT_EQ(watching.advanced(3500, 500000000, 1000000000),
             kEcho + " [50.0%, 4000/s, 0:02 left]  \b\b");
   EXPECT_EQ(watching.advanced(4000, 779, 1000000), kEcho + " [0.0%, 5/s, 1:04:08 left] \b");
+  // Minutes and seconds up to an hour, then hours too.
+  EXPECT_EQ(watching.advanced(5000, 1, 901), kEcho + " [0.1%, 5/s, 1:00:00 left]");
+  EXPECT_EQ(watching.advanced(5500, 9, 7208), kEcho + " [0.1%, 5/s, 59:59 left]  \b\b");
   // The share is rounded down: 99.9% until all is done.
   EXPECT_EQ(watching.advanced(9000, 1999, 2000), kEcho + " [99.9%, 2498/s, 0:00 left]");
   EXPECT_EQ(watching.end(), kEcho + std::string(29, ' ') + kEcho);
@@ -116,6 +119,14 @@ TEST(QueryProgress, AwayFromATerminalALongQueryIsWarnedOfOnce) {
       {4, 1199, ""},
       {4, 1201, "cyclemax: stdin:4: warning: this range takes about 10 minutes\n"},
       {1, 400, "cyclemax: stdin:4: warning: this range takes about 14 minutes\n"},
+      // Minutes up to two hours, rounded up; hours from two on.
+      {2, 3599, "cyclemax: stdin:4: warning: this range takes about 60 minutes\n"},
+      {1, 600, "cyclemax: stdin:4: warning: this range takes about 20 minutes\n"},
+      {1, 3600, "cyclemax: stdin:4: warning: this range takes about 2 hours\n"},
+      // Hours up to two days, then days.
+      {1, 86399, "cyclemax: stdin:4: warning: this range takes about 47 hours\n"},
+      {1, 86400, "cyclemax: stdin:4: warning: this range takes about 2 days\n"},
+      {1, 87300, "cyclemax: stdin:4: warning: this range takes about 2 days\n"},
       {1, 10000, "cyclemax: stdin:4: warning: this range takes about 5 hours\n"},
       {1, 1000000, "cyclemax: stdin:4: warning: this range takes about 23 days\n"},
   };
