@@ -122,6 +122,7 @@ TEST(QueryProgress, AwayFromATerminalALongQueryIsWarnedOfOnce) {
       // Minutes up to two hours, rounded up; hours from two on.
       {2, 3599, "cyclemax: stdin:4: warning: this range takes about 60 minutes\n"},
       {1, 600, "cyclemax: stdin:4: warning: this range takes about 20 minutes\n"},
+      {2, 1201, "cyclemax: stdin:4: warning: this range takes about 21 minutes\n"},
       {1, 3600, "cyclemax: stdin:4: warning: this range takes about 2 hours\n"},
       // Hours up to two days, then days.
       {1, 86399, "cyclemax: stdin:4: warning: this range takes about 47 hours\n"},
