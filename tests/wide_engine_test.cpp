@@ -186,6 +186,11 @@ TEST(WideEngine, RangesGiveTheirLargestLength) {
       {top - 1000, top},
       {top, top},
       {1000000000000, 1000000000000 + 2000},
+      // The longest just past where n = 3k + 1 is left out for the number
+      // that reaches it, which lies past the range; and one such number
+      // below where those n = 3k + 2 are left out.
+      {862, 1160},
+      {10340, 16816},
   };
   for (const auto& range : ranges) {
     EXPECT_EQ(largest(range.low, range.high), plain_answer(range.low, range.high))
