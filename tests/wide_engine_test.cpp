@@ -142,6 +142,48 @@ TEST(WideEngine, RangesGiveTheLargestOfTheirNumbersLengths) {
   }
 }
 
+// Left out of a range are exactly the numbers another of it reaches in
+// two or three steps, from a number other than 1: each n of every range
+// below 400 against a look for that number, and the bounds near 2^63.
+TEST(WideEngine, NumbersReachedFromAnotherOfTheRangeAreThoseLeftOut) {
+  const auto reached = [](std::uint64_t n, std::uint64_t least, std::uint64_t top) {
+    for (const std::uint64_t times : {2U, 4U}) {
+      // p goes to 3p + 1 = times * n, then halves to n.
+      if ((times * n - 1) % 3 == 0) {
+        const std::uint64_t p = (times * n - 1) / 3;
+        if (p % 2 == 1 && p > 1 && p >= least && p <= top) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (std::uint64_t top = 1; top < 400; ++top) {
+    for (std::uint64_t least = 1; least <= top; ++least) {
+      const std::uint64_t twos = WideEngine::twos_from(least);
+      const std::uint64_t ones = WideEngine::ones_to(top);
+      for (std::uint64_t n = least; n <= top; ++n) {
+        // 1 aside: it is the longest of the only range it leaves itself out of.
+        if (n > 1) {
+          ASSERT_EQ(WideEngine::reached_in_range(n, twos, ones), reached(n, least, top))
+              << n << " in " << least << " to " << top;
+        }
+      }
+    }
+  }
+  const std::uint64_t top = INT64_MAX;
+  const std::uint64_t ones = WideEngine::ones_to(top);
+  EXPECT_LE(__extension__(unsigned __int128){ones} * 4 - 1,
+            __extension__(unsigned __int128){top} * 3);
+  EXPECT_GT(__extension__(unsigned __int128){ones + 1} * 4 - 1,
+            __extension__(unsigned __int128){top} * 3);
+  const std::uint64_t twos = WideEngine::twos_from(top);
+  EXPECT_GE(__extension__(unsigned __int128){twos} * 2 - 1,
+            __extension__(unsigned __int128){top} * 3);
+  EXPECT_LT(__extension__(unsigned __int128){twos - 1} * 2 - 1,
+            __extension__(unsigned __int128){top} * 3);
+}
+
 // A number another of the range reaches in two or three steps is left out
 // only where that one is in the range: every range ending below 600, and
 // ranges ending anywhere below 2^15, against the table's lengths.

@@ -199,17 +199,14 @@ std::uint32_t WideEngine::largest_in_block(std::uint64_t from, std::uint64_t to,
   std::array<std::uint64_t, kLanes> terms{};
   std::array<std::uint32_t, kLanes> steps{};
   std::uint64_t next = from;
-  // A number n = 3k + 2 is reached in two steps from (2n - 1) / 3, and one
-  // n = 3k + 1 in three from (4n - 1) / 3: where that number is in the
-  // range, its path is the longer. So are these from here and up to here;
-  // but 2 is not reached from 1, where a path ends (and 1 is the longest
-  // in a range of 1 alone anyway).
-  const std::uint64_t twos_from = std::max<std::uint64_t>(least + (least + 2) / 2, 3);
-  const std::uint64_t ones_to = top / 4 * 3 + (top % 4 * 3 + 1) / 4;
+  // 1 is left out where 1 <= ones_to(top), which 1 alone, the longest of
+  // a range of 1, is anyway.
+  const std::uint64_t twos = twos_from(least);
+  const std::uint64_t ones = ones_to(top);
   // The next number the range needs a path for, or 0 where none is left.
   const auto take = [&]() -> std::uint64_t {
     for (; next <= to; ++next) {
-      if ((next >= twos_from && next % 3 == 2) || (next <= ones_to && next % 3 == 1)) {
+      if (reached_in_range(next, twos, ones)) {
         continue;
       }
       const std::uint16_t below = same_as_below_[next & 0xFFFF];

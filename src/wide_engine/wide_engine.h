@@ -1,6 +1,7 @@
 // Cycle lengths of any number from 1 to 2^63 - 1, computed at run time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,22 @@ class WideEngine {
     void (*advanced)(void* watcher, std::uint64_t done, std::uint64_t total);
     void* watcher;
   };
+
+  // A number n = 3k + 2 is reached in two steps from (2n - 1) / 3, and one
+  // n = 3k + 1 in three from (4n - 1) / 3; where that number is in the
+  // range, its path is the longer, and n needs none of its own. In a range
+  // of `least` to `top`, so are those n = 3k + 2 from the first of these on
+  // (but 2 is not reached from 1, where a path ends), and those n = 3k + 1
+  // up to the second.
+  static constexpr std::uint64_t twos_from(std::uint64_t least) {
+    return std::max<std::uint64_t>(least + (least + 2) / 2, 3);
+  }
+  static constexpr std::uint64_t ones_to(std::uint64_t top) {
+    return top / 4 * 3 + (top % 4 * 3 + 1) / 4;
+  }
+  static constexpr bool reached_in_range(std::uint64_t n, std::uint64_t twos, std::uint64_t ones) {
+    return (n >= twos && n % 3 == 2) || (n <= ones && n % 3 == 1);
+  }
 
   // Makes the tables and starts the threads before the first length asked
   // for: `jobs` threads in all, the caller's included, or as many as the
