@@ -106,6 +106,36 @@ TEST(QueryProgress, RatesAndTheLinesStart) {
   }
 }
 
+// The line's figures at the edges of their forms: a rate from 10000 on in
+// tenths of its unit, seconds in two digits, hours from one on, days from
+// a hundred hours on.
+TEST(QueryProgress, TheFiguresAtTheEdgesOfTheirForms) {
+  const struct {
+    std::uint32_t permille;
+    std::uint64_t rate;
+    std::uint64_t seconds_left;
+    std::string shown;
+  } cases[] = {
+      {0, 9999, 0, "\r [0.0%, 9999/s, 0:00 left]"},
+      {1, 10000, 9, "\r [0.1%, 10.0K/s, 0:09 left]"},
+      {10, 999999, 10, "\r [1.0%, 999.9K/s, 0:10 left]"},
+      {999, 1000000, 610, "\r [99.9%, 1.0M/s, 10:10 left]"},
+      {1000, 18446744073709551615U, 4210, "\r [100.0%, 18.4E/s, 1:10:10 left]"},
+      {5, 5, 359999, "\r [0.5%, 5/s, 99:59:59 left]"},
+      {5, 5, 360000, "\r [0.5%, 5/s, 4 days left]"},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    IoResult result;
+    TextOutput line;
+    line.bind(platform::standard_error(), result);
+    const words::Echo none{false, 0, 0};
+    EXPECT_EQ(words::write_progress(line, none, 0, c.permille, c.rate, c.seconds_left),
+              c.shown.size() - 1);
+    EXPECT_EQ(fake::errors_written(), c.shown);
+  }
+}
+
 // Away from a terminal: one warning, once the estimate passes ten
 // minutes, and nothing to erase.
 TEST(QueryProgress, AwayFromATerminalALongQueryIsWarnedOfOnce) {
