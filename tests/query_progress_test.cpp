@@ -121,6 +121,7 @@ TEST(QueryProgress, TheFiguresAtTheEdgesOfTheirForms) {
       {10, 999999, 10, "\r [1.0%, 999.9K/s, 0:10 left]"},
       {999, 1000000, 610, "\r [99.9%, 1.0M/s, 10:10 left]"},
       {1000, 18446744073709551615U, 4210, "\r [100.0%, 18.4E/s, 1:10:10 left]"},
+      {5, 5, 3540, "\r [0.5%, 5/s, 59:00 left]"},
       {5, 5, 359999, "\r [0.5%, 5/s, 99:59:59 left]"},
       {5, 5, 360000, "\r [0.5%, 5/s, 4 days left]"},
   };
@@ -153,6 +154,7 @@ TEST(QueryProgress, AwayFromATerminalALongQueryIsWarnedOfOnce) {
       {2, 3599, "cyclemax: stdin:4: warning: this range takes about 60 minutes\n"},
       {1, 600, "cyclemax: stdin:4: warning: this range takes about 20 minutes\n"},
       {2, 1201, "cyclemax: stdin:4: warning: this range takes about 21 minutes\n"},
+      {1, 2500, "cyclemax: stdin:4: warning: this range takes about 84 minutes\n"},
       {1, 3600, "cyclemax: stdin:4: warning: this range takes about 2 hours\n"},
       // Hours up to two days, then days.
       {1, 86399, "cyclemax: stdin:4: warning: this range takes about 47 hours\n"},
