@@ -171,17 +171,18 @@ TEST(WideEngine, NumbersReachedFromAnotherOfTheRangeAreThoseLeftOut) {
       }
     }
   }
+  // Near 2^63 the bounds take no product that passes 64 bits: checked in
+  // 128 where the compiler has them.
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = unsigned __int128;
   const std::uint64_t top = INT64_MAX;
   const std::uint64_t ones = WideEngine::ones_to(top);
-  EXPECT_LE(__extension__(unsigned __int128){ones} * 4 - 1,
-            __extension__(unsigned __int128){top} * 3);
-  EXPECT_GT(__extension__(unsigned __int128){ones + 1} * 4 - 1,
-            __extension__(unsigned __int128){top} * 3);
+  EXPECT_LE(Wide{ones} * 4 - 1, Wide{top} * 3);
+  EXPECT_GT(Wide{ones + 1} * 4 - 1, Wide{top} * 3);
   const std::uint64_t twos = WideEngine::twos_from(top);
-  EXPECT_GE(__extension__(unsigned __int128){twos} * 2 - 1,
-            __extension__(unsigned __int128){top} * 3);
-  EXPECT_LT(__extension__(unsigned __int128){twos - 1} * 2 - 1,
-            __extension__(unsigned __int128){top} * 3);
+  EXPECT_GE(Wide{twos} * 2 - 1, Wide{top} * 3);
+  EXPECT_LT(Wide{twos - 1} * 2 - 1, Wide{top} * 3);
+#endif
 }
 
 // A number another of the range reaches in two or three steps is left out
