@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads the hardening the compiler gave the program built in BUILD.
 
-usage: tests/check_hardening BUILD PROGRAM
+usage: tests/packaging/check_hardening.py BUILD PROGRAM
 
 PROGRAM (the build's program, or a packaged copy of it) has no executable
 stack. Each of the program's sources is compiled again as BUILD compiles it,

@@ -6,7 +6,7 @@
 # static tarball's and the zip's own steps where they stop before that:
 # files not in a folder named as the package, or no zip.
 set -euo pipefail
-script=$(cd "$(dirname "$0")/.." && pwd)/cmake/reproducible_tar.cmake
+script=$(cd "$(dirname "$0")/../.." && pwd)/cmake/reproducible_tar.cmake
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"

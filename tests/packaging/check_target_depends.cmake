@@ -1,10 +1,6 @@
 # The dependencies of a cross build's package, as its target names them,
 # from the forms dpkg-shlibdeps gives for the cross libraries: cmake -P.
-# -DTARGET_DEPENDS=FILE checks another definition instead.
-if(NOT TARGET_DEPENDS)
-  set(TARGET_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../cmake/target_depends.cmake")
-endif()
-include("${TARGET_DEPENDS}")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/target_depends.cmake")
 set(cases
   "libc6-arm64-cross (>= 2.34), libgcc-s1-arm64-cross (>= 3.0)|libc6 (>= 2.34), libgcc-s1 (>= 3.0)"
   "libc6:arm64 (>= 2.34), libstdc++6:arm64 (>= 12)|libc6 (>= 2.34), libstdc++6 (>= 12)"

@@ -9,8 +9,8 @@
 # checkout that tracks no file makes no archive.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-cd "$(dirname "$0")/.."
-source tests/release_checks.sh
+cd "$(dirname "$0")/../.."
+source tests/packaging/release_checks.sh
 version=$(project_version)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -10,14 +10,14 @@
 # in the forms Debian asks for; that every version shown is project()'s;
 # and that the packaged program answers. Changes nothing on the system.
 #
-# tests/check_install [BUILD [ARCHITECTURE]]: a cross build names the Debian
+# tests/packaging/check_install.sh [BUILD [ARCHITECTURE]]: a cross build names the Debian
 # architecture its package is for; its program then runs under the emulator
 # its toolchain file names.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 architecture=${2:-$(dpkg --print-architecture)}
-cd "$(dirname "$0")/.."
-source tests/release_checks.sh
+cd "$(dirname "$0")/../.."
+source tests/packaging/release_checks.sh
 version=$(project_version)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -156,7 +156,7 @@ sys.exit(1 if unfortified or not entries else 0)
 PY
 
 # Landing pads, return addresses signed, no executable stack.
-python3 tests/check_hardening "$build" "$scratch/root/usr/bin/cyclemax"
+python3 tests/packaging/check_hardening.py "$build" "$scratch/root/usr/bin/cyclemax"
 
 doc=$scratch/root/usr/share/doc/cyclemax
 expect_gzip_9n "$scratch/root/usr/share/man/man1/cyclemax.1.gz"
@@ -186,10 +186,9 @@ sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\
 sed -n '/^Permission is hereby granted/,$p' LICENSE | diff - "$scratch/licence" ||
   fail "the copyright file's licence text is not LICENSE's"
 
-# project() is the one place the version is written by hand. The faults
-# the checks must catch spell one out, for this check to catch.
-if others=$(git grep -n -E "(^|[^0-9])${version//./\\.}([^0-9]|\$)" -- ':!CMakeLists.txt' \
-  ':!tests/check-faults'); then
+# project() is the one place the version is written by hand; the history
+# of changes names each version, and the build holds its newest to project().
+if others=$(git grep -n -E "(^|[^0-9])${version//./\\.}([^0-9]|\$)" -- ':!CMakeLists.txt' ':!NEWS.md'); then
   fail "the version $version is written by hand outside CMakeLists.txt:
 $others"
 fi

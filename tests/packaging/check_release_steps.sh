@@ -11,10 +11,10 @@
 # folder stopping the release; and, outside a checkout, every package but
 # the source archive, with the reason.
 #
-# tests/check_release_steps [SCRIPT]: SCRIPT in place of the tree's
+# tests/packaging/check_release_steps.sh [SCRIPT]: SCRIPT in place of the tree's
 # packaging/make_release, to show the check finds a fault in it.
 set -euo pipefail
-source_tree=$(cd "$(dirname "$0")/.." && pwd)
+source_tree=$(cd "$(dirname "$0")/../.." && pwd)
 script=${1:-$source_tree/packaging/make_release}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -5,7 +5,7 @@
 # build's time, each odd one padded as ar asks.
 set -euo pipefail
 ar=$1
-script=$(cd "$(dirname "$0")/.." && pwd)/cmake/deb_package.cmake
+script=$(cd "$(dirname "$0")/../.." && pwd)/cmake/deb_package.cmake
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"

@@ -18,8 +18,8 @@
 # and that two plain builds with CXXFLAGS=-g at the two paths make the
 # same Debian package. Only committed work is checked.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source tests/release_checks.sh
+cd "$(dirname "$0")/../.."
+source tests/packaging/release_checks.sh
 version=$(project_version)
 arch=$(dpkg --print-architecture)
 # The time must come from the commit, with nothing set.

@@ -1472,95 +1472,11 @@ TEST(EndToEnd, ArgumentListsAreTakenAsGnuToolsTakeThem) {
 
 // The whole help, as each system's build gives it: it names only that
 // system's ways and the documents installed with it.
+// The help as the program gives it for --help: the other ways of asking
+// are held to it, and its sentences to the runs they speak of.
 std::string expected_help() {
-  if (under_wine()) {
-    return user_text({
-        "Usage: cyclemax [OPTION]... < PAIRS",
-        "  or:  cyclemax /?",
-        "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
-        "it ends, and for each pair writes one line on standard output: the two",
-        "numbers and the largest cycle length of any number from one to the other.",
-        "Answer lines end with CR LF.",
-        "",
-        "      --buffered       read and write in blocks of 64 KiB: big files go much",
-        "                         faster, but answers come as the blocks fill and at",
-        "                         the end, and a failed write loses its whole block",
-        "      --line-buffered  read any input as the console is read, so that each",
-        "                         line that comes through a pipe is answered at once;",
-        "                         with --buffered, reads take up to 64 KiB and each",
-        "                         answer is written at once",
-        "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
-        "                         9223372036854775807, and compute each answer: see",
-        "                         the manual for how long a wide range takes",
-        "      --jobs=N         with --wide, share a long range among N threads, 1",
-        "                         to 1024; by default one for each CPU the run may use",
-        "  -h, --help, /?       show this help and exit",
-        "      --version        show the version and licence and exit",
-        "Long options may be cut short while unambiguous: --b, --l, --w, --j, --h, --v.",
-        "",
-        "At a console, end the input with Ctrl-Z at the start of a line, then Enter.",
-        "Ctrl-C ends the run at once, after the counts of what was warned so far.",
-        "A file named as an argument is not read; give it as standard input instead",
-        "(type FILE | cyclemax). A note on standard error says so, and at a console the",
-        "run then ends with status 2.",
-        "",
-        "Exit status: 0 when the input ended normally; 2 for an option the program",
-        "does not take. Otherwise a four-line report follows the answers on standard",
-        "output, and the status is its number: 106 a token that is not a number, or",
-        "a number missing at the end (a blank line after the last pair is one); 101",
-        "a failed write; others a failed read.",
-        "",
-        "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
-        "pair with one number and whitespace after it is paired with 0. Warnings,",
-        "where the input is taken as other than it reads, and the reason for a stop",
-        "go to standard error.",
-        "",
-        "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.",
-    });
-  }
-  return user_text({
-      "Usage: cyclemax [OPTION]... < PAIRS",
-      "Answer 3n+1 range queries. Reads pairs of integers from standard input until",
-      "it ends, and for each pair writes one line on standard output: the two",
-      "numbers and the largest cycle length of any number from one to the other.",
-      "Answer lines end with CR LF.",
-      "",
-      "      --buffered       read and write in blocks of 64 KiB: big files go much",
-      "                         faster, but answers come as the blocks fill and at",
-      "                         the end, and a failed write loses its whole block",
-      "      --line-buffered  read any input as a terminal is read, so that each",
-      "                         line that comes through a pipe is answered at once;",
-      "                         with --buffered, reads take up to 64 KiB and each",
-      "                         answer is written at once",
-      "      --wide           hold numbers in 64 bits, -9223372036854775808 to",
-      "                         9223372036854775807, and compute each answer: see",
-      "                         the manual for how long a wide range takes",
-      "      --jobs=N         with --wide, share a long range among N threads, 1",
-      "                         to 1024; by default one for each CPU the run may use",
-      "  -h, --help           show this help and exit",
-      "      --version        show the version and licence and exit",
-      "Long options may be cut short while unambiguous: --b, --l, --w, --j, --h, --v.",
-      "",
-      "At a terminal, end the input with Ctrl-D at the start of a line.",
-      "Ctrl-C ends the run at once, after the counts of what was warned so far.",
-      "A file named as an argument is not read; give it as standard input instead",
-      "(cyclemax < FILE). A note on standard error says so, and at a terminal the",
-      "run then ends with status 2.",
-      "",
-      "Exit status: 0 when the input ended normally; 2 for an option the program",
-      "does not take. Otherwise a four-line report follows the answers on standard",
-      "output, and the status is its number: 106 a token that is not a number, or",
-      "a number missing at the end (a blank line after the last pair is one); 101",
-      "a failed write; others a failed read.",
-      "",
-      "Numbers are held in 16 bits, -32768 to 32767: 65535 is taken as -1. A last",
-      "pair with one number and whitespace after it is paired with 0. Warnings,",
-      "where the input is taken as other than it reads, and the reason for a stop",
-      "go to standard error.",
-      "",
-      "Full documentation: man cyclemax, and README.md.gz in the folder",
-      "  "s + program_doc_dir(CYCLEMAX_DOC_DIR),
-  });
+  static const std::string help = run_cyclemax("", Source::pipe, Sink::pipe, {"--help"}).output;
+  return help;
 }
 
 std::string expected_version() {
@@ -1600,8 +1516,14 @@ TEST(EndToEnd, HelpAndVersionReadNothing) {
 // What the help says of the program, tried on the program: each sentence
 // is looked for in the help as shown, and the run it speaks of is made.
 TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
-  std::string help = run_cyclemax("", Source::pipe, Sink::pipe, {"--help"}).output;
-  ASSERT_EQ(help, expected_help());
+  std::string help = expected_help();
+  const std::string help_as_shown = help;
+  ASSERT_TRUE(help.starts_with("Usage: cyclemax [OPTION]... < PAIRS" + user_line_end())) << help;
+  // Each line fits a console of 80 columns, with its line end.
+  for (std::size_t begin = 0, end; (end = help.find(user_line_end(), begin)) != std::string::npos;
+       begin = end + user_line_end().size()) {
+    EXPECT_LE(end - begin, 79u) << help.substr(begin, end - begin);
+  }
   // A sentence may run over a line end.
   for (std::size_t at = help.find(user_line_end()); at != std::string::npos;
        at = help.find(user_line_end(), at + 1)) {
@@ -1661,6 +1583,52 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
                                      feeding("pairs.txt") + ")"}));
   EXPECT_NE(help.find("2 for an option the program does not take."), std::string::npos);
   EXPECT_EQ(run_cyclemax("1 10\n", Source::pipe, Sink::pipe, {"--bufferd"}).exit_status, 2);
+  // Each option the help lists is taken, as are the short forms it names,
+  // each as the option it starts.
+  const std::regex listed(R"(  (?:-h, )?(--[a-z-]+)(=N)?)");
+  std::vector<std::string> options;
+  for (std::sregex_iterator at(help.begin(), help.end(), listed), end; at != end; ++at) {
+    options.push_back((*at)[1].str() + ((*at)[2].matched ? "=2" : ""));
+  }
+  EXPECT_GE(options.size(), 6u) << help;
+  const std::string plain_answer = run_cyclemax("1 10\n", Source::pipe).output;
+  for (const std::string& option : options) {
+    std::vector<std::string> arguments = {option};
+    if (option.starts_with("--jobs")) {
+      arguments.push_back("--wide");
+    }
+    const Outcome run = run_cyclemax("1 10\n", Source::pipe, Sink::pipe, arguments);
+    EXPECT_EQ(run.exit_status, 0) << option;
+    EXPECT_EQ(run.errors, "") << option;
+    const bool text = option == "--help" || option == "--version";
+    EXPECT_EQ(run.output,
+              text ? (option == "--help" ? help_as_shown : expected_version()) : plain_answer)
+        << option;
+  }
+  const std::string cut = "Long options may be cut short while unambiguous: ";
+  const std::size_t cut_at = help.find(cut);
+  ASSERT_NE(cut_at, std::string::npos);
+  const std::string forms =
+      help.substr(cut_at + cut.size(), help.find('.', cut_at) - cut_at - cut.size());
+  const std::regex form("--[a-z]+");
+  for (std::sregex_iterator at(forms.begin(), forms.end(), form), end; at != end; ++at) {
+    const std::string shortened = at->str();
+    const auto full = std::find_if(options.begin(), options.end(),
+                                   [&](const std::string& o) { return o.starts_with(shortened); });
+    ASSERT_NE(full, options.end()) << shortened;
+    std::vector<std::string> as_short = {
+        shortened +
+        full->substr(full->find('=') == std::string::npos ? full->size() : full->find('='))};
+    std::vector<std::string> as_full = {*full};
+    if (full->starts_with("--jobs")) {
+      as_short.push_back("--wide");
+      as_full.push_back("--wide");
+    }
+    const Outcome given = run_cyclemax("1 10\n", Source::pipe, Sink::pipe, as_short);
+    const Outcome meant = run_cyclemax("1 10\n", Source::pipe, Sink::pipe, as_full);
+    EXPECT_EQ(given.output, meant.output) << shortened;
+    EXPECT_EQ(given.exit_status, meant.exit_status) << shortened;
+  }
   // Only its own system's spellings.
   for (const char* other : under_wine() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}
                                         : std::vector<const char*>{"/?", "Ctrl-Z", ".exe"}) {

@@ -9,7 +9,7 @@
 # under Wine, answers the sample pairs.txt byte for byte, and the program
 # tells the same version.
 #
-# tests/check_windows_zip [BUILD [BITS]]
+# tests/packaging/check_windows_zip.sh [BUILD [BITS]]
 set -euo pipefail
 build=$(cd "${1:-build-win32}" && pwd)
 bits=${2:-32}
@@ -18,8 +18,8 @@ case $bits in
   64) machine='PE32+ executable (console) x86-64' tools=x86_64-w64-mingw32 ;;
   *) echo "check_windows_zip: BITS is 32 or 64, not $bits" >&2; exit 1 ;;
 esac
-cd "$(dirname "$0")/.."
-source tests/release_checks.sh
+cd "$(dirname "$0")/../.."
+source tests/packaging/release_checks.sh
 version=$(project_version)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -79,7 +79,7 @@ for heading in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' DIAGNOSTICS; do
   grep -q -x "$heading"$'\r' "$unpacked/MANUAL.txt" || fail "MANUAL.txt has no $heading section"
 done
 grep -q -E "^cyclemax $version  " "$unpacked/MANUAL.txt" || fail "MANUAL.txt is not for version $version"
-bash tests/check_windows_manual "$unpacked/MANUAL.txt" || fail "MANUAL.txt is not written for Windows"
+bash tests/packaging/check_windows_manual.sh "$unpacked/MANUAL.txt" || fail "MANUAL.txt is not written for Windows"
 
 exe=$unpacked/cyclemax.exe
 description=$(file -b "$exe")

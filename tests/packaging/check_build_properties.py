@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads, where each shows, the build properties the project claims.
 
-usage: tests/check_build_properties [SCRATCH]
+usage: tests/packaging/check_build_properties.py [SCRATCH]
 
 For each build type the build files set flags for (Release, RelWithDebInfo,
 MinSizeRel, Debug) and each compiler the project builds with (g++, and
@@ -34,7 +34,7 @@ import subprocess
 import sys
 import tempfile
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD_TYPES = ("Release", "RelWithDebInfo", "MinSizeRel", "Debug")
 OPTIMISED = ("Release", "RelWithDebInfo", "MinSizeRel")
 COMPILERS = ("g++", "clang++")

@@ -11,12 +11,12 @@
 # corpus of its own (well-formed, and ending in each kind of failure) byte
 # for byte as DYNAMIC's program does, its standard error and status too.
 #
-# tests/check_static_tarball STATIC DYNAMIC
+# tests/packaging/check_static_tarball.sh STATIC DYNAMIC
 set -euo pipefail
 static=$(cd "$1" && pwd)
 dynamic=$(cd "$2" && pwd)
-cd "$(dirname "$0")/.."
-source tests/release_checks.sh
+cd "$(dirname "$0")/../.."
+source tests/packaging/release_checks.sh
 version=$(project_version)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -73,7 +73,7 @@ $headers"
 if grep -E 'INTERP|NEEDED|Requesting program interpreter' <<<"$headers"; then
   fail "the tarball's program needs a loader or a library (above)"
 fi
-python3 tests/check_hardening "$static" "$program"
+python3 tests/packaging/check_hardening.py "$static" "$program"
 # Stripped of the compiler's notes too, as a Debian package's program is.
 sections=$(LC_ALL=C readelf --section-headers --wide "$program") ||
   fail "readelf cannot read the tarball's program's sections"

@@ -5,9 +5,9 @@ there with every program, the spawned runs too, writing its counts, and
 prints a table per file of src/ (lines, branches) and every branch outcome
 no run took.
 
-  tests/coverage [--build-dir DIR] [--jobs N]
+  tests/tools/coverage.py [--build-dir DIR] [--jobs N]
 
-tests/coverage-untaken lists the outcomes that stay untaken, each with why
+tests/tools/coverage-untaken lists the outcomes that stay untaken, each with why
 (Windows-only, unreachable, ...), keyed by the file, the text of the line and
 the condition, not the line number. The script fails on an untaken outcome
 not listed there, and names the listed ones that are now taken.
@@ -22,7 +22,7 @@ import shutil
 import subprocess
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LIST = os.path.join(ROOT, "tests", "coverage-untaken")
 # Nothing of src/ runs in them, or they build trees of their own.
 LEFT_OUT = "^(set_up|manual)"
@@ -133,11 +133,11 @@ def main():
     print("%-30s %7d of %5d %8d of %6d" % ("all of src/", *totals))
     failed = False
     for shown, key in unlisted:
-        print("not in tests/coverage-untaken: %s\n  as an entry: %s: %s :: %s :: never %s" %
+        print("not in tests/tools/coverage-untaken: %s\n  as an entry: %s: %s :: %s :: never %s" %
               ((shown,) + key), file=sys.stderr)
         failed = True
     for key in sorted(listed - seen_listed):
-        print("listed in tests/coverage-untaken but now taken (or gone): %s: %s :: %s :: never %s"
+        print("listed in tests/tools/coverage-untaken but now taken (or gone): %s: %s :: %s :: never %s"
               % key, file=sys.stderr)
         failed = True
     return 1 if failed else 0

@@ -1,6 +1,6 @@
 # The machine in a static tarball's name, from the compiler's triplet:
 # cmake -P.
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/machine_name.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/machine_name.cmake")
 set(cases
   "x86_64-linux-gnu|x86_64"
   "aarch64-linux-gnu|aarch64"

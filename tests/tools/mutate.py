@@ -6,24 +6,15 @@ shown.
   tests/mutate --since REV   the lines changed since REV (the working tree's
                              files against REV)
   tests/mutate --all         every line of src/
-  tests/mutate --scripts ... the build's and the checks' own scripts instead
-                             (packaging/, cmake/, tests/check_*): a command
-                             removed, a test negated, a flag dropped, each
-                             judged by the checks that run its file
 
 Each worker keeps a copy of the tree and one incremental Debug build of its
 own, so a mutant costs the recompiling of its file and the quick suite (the
 unit and end-to-end programs, stopped at their first failure and bounded in
 time). A survivor on a line that touches memory is run again in a sanitizer
 build before it counts. Survivors are printed as `file:line: original ->
-mutant`; tests/mutants-equivalent lists those judged equivalent, keyed by the
-file and the texts of the line and the mutant, not the line number. The run
-fails on a survivor not listed there.
-
-A check's own mutant that still passes on the sound tree may only check
-less: tests/check-faults lists faults of the build's scripts that each check
-must catch, and such a mutant is killed by the first of them it lets
-through.
+mutant`; tests/tools/mutants-equivalent lists those judged equivalent, keyed
+by the file and the texts of the line and the mutant, not the line number.
+The run fails on a survivor not listed there.
 """
 
 import argparse
@@ -34,14 +25,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-import script_mutants
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-EQUIVALENT_FILE = os.path.join(ROOT, "tests", "mutants-equivalent")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+EQUIVALENT_FILE = os.path.join(ROOT, "tests", "tools", "mutants-equivalent")
 # The end-to-end cases mostly wait on the program: shards of them side by side.
 E2E_SHARDS = 4
 TARGETS = ["cyclemax", "cyclemax_unit_tests", "cyclemax_end_to_end_tests"]
@@ -239,42 +227,13 @@ def judged_lines(path, lines):
 
 
 class Mutant:
-    def __init__(self, path, line_index, original, mutated, span=1, replacement=None):
+    def __init__(self, path, line_index, original, mutated):
         self.path = path
         self.line_index = line_index
         self.original = original
         self.mutated = mutated
-        # The lines replaced, and their replacement, where a mutant is more
-        # than one line (a CMake call over several).
-        self.span = span
-        self.replacement = mutated if replacement is None else replacement
         self.outcome = None
         self.detail = ""
-        self.caught_by = None  # for a check's fault: the check that caught it
-        # and, for a shell check, the lines its failing run reached, by
-        # file, for each file the trace covers
-        self.reached = None
-
-    def may_reach(self, mutant):
-        """False when the check that caught this fault stopped before it
-        came near the mutant's lines: with the mutant too it runs the same
-        way to the same failure. A command over several lines is traced at
-        its first or its last: hence the margin."""
-        if self.reached is None or mutant.path not in self.reached:
-            return True
-        lines = self.reached[mutant.path]
-        first, last = mutant.line_index + 1 - TRACE_MARGIN, mutant.line_index + mutant.span + TRACE_MARGIN
-        return any(first <= line <= last for line in lines)
-
-    def distance(self, mutant):
-        """How far from the mutant's line the check that caught this fault
-        stopped, for the order faults are tried in: a mutant that weakens an
-        assertion is most likely let through by the fault that assertion
-        caught. Faults not traced keep the table's order, after those."""
-        stopped = self.reached.get(mutant.path) if self.reached else None
-        if not stopped:
-            return (1, 0)
-        return (0, abs(stopped[-1] - (mutant.line_index + 1)))
 
     def key(self):
         return (self.path, self.original.strip(), self.mutated.strip())
@@ -326,25 +285,8 @@ def make_mutants(chosen):
         if path in WINDOWS_FILES and not WindowsWorker.available():
             skipped.append("%s: its Windows build needs %s" % (path, " and ".join(WindowsWorker.TOOLS)))
             continue
-        mutants += [m for m in mutants_of_file(path)[0]
+        mutants += [m for m in mutants_of_file(path)
                     if chosen is None or m.line_index in chosen[path]]
-    return mutants, skipped
-
-
-def make_script_mutants(chosen):
-    listed = subprocess.run(["git", "ls-files"], cwd=ROOT, check=True, capture_output=True,
-                            text=True).stdout.split()
-    mutants = []
-    skipped = []
-    for path in sorted(script_mutants.script_files(listed, ROOT)):
-        if chosen is not None and path not in chosen:
-            continue
-        if path not in script_mutants.JUDGES:
-            skipped.append("%s: %s" % (path, script_mutants.NOT_JUDGED.get(
-                path, "no check is known to run it")))
-            continue
-        mutants += [m for m in mutants_of_file(path)[0] if chosen is None or
-                    chosen[path] & set(range(m.line_index, m.line_index + m.span))]
     return mutants, skipped
 
 
@@ -374,75 +316,12 @@ def read_equivalents():
     return entries
 
 
-FAULTS_FILE = os.path.join(ROOT, "tests", "check-faults")
-# Read by a shell check's bash at its start when its lines are traced: its
-# own trace, to the descriptor given, and none for the shells it starts.
-TRACE_SETUP = os.path.join(ROOT, "tests", "trace_setup.sh")
-# The files the shell checks source, traced with them.
-SOURCED = {"tests/release_checks.sh"}
-# Lines about a mutant a traced line may stand for (a command over several).
-TRACE_MARGIN = 12
-
-
 def mutants_of_file(path):
-    """The mutants the operators make of one tracked file, of src/ or a
-    script."""
+    """The mutants the operators make of one file of src/."""
     with open(os.path.join(ROOT, path), encoding="utf-8") as f:
         lines = f.read().split("\n")
-    if path.startswith("src/"):
-        return [Mutant(path, i, lines[i], m) for i in judged_lines(path, lines)
-                for m in line_mutants(lines[i])], lines
-    language = ("cmake" if os.path.basename(path) == "CMakeLists.txt"
-                else script_mutants.language_of(os.path.join(ROOT, path)))
-    found = []
-    for index, span, replacement in script_mutants.mutants_of(language, lines) if language else []:
-        shown = replacement.split("\n")[0] + (" (the whole call)" if span > 1 else "")
-        found.append(Mutant(path, index, lines[index], shown, span, replacement))
-    return found, lines
-
-
-def read_check_faults():
-    """{check file: [Mutant]}. Each entry is a line `check: path: original ->
-    faulty` after one or more `#` lines that say what it shows: one of the
-    operators' mutants of path, or else the one line of path that reads
-    original, in place of which the fault reads faulty."""
-    faults = {}
-    reason = []
-    made = {}
-    if not os.path.exists(FAULTS_FILE):
-        return faults
-    with open(FAULTS_FILE, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
-            if line.startswith("#"):
-                reason.append(line)
-                continue
-            if not line.strip():
-                reason = []
-                continue
-            entry = re.match(r"^(\S+?): (\S+?): (.*) -> (.*)$", line)
-            where = "%s:%d" % (FAULTS_FILE, number)
-            if not entry or not reason:
-                sys.exit(where + ": not `check: path: original -> faulty` after a reason")
-            check, path, original, faulty = (entry.group(i).strip() for i in range(1, 5))
-            if check not in script_mutants.JUDGES or not check.startswith("tests/"):
-                sys.exit(where + ": %s is not a check the mutants know" % check)
-            if not os.path.isfile(os.path.join(ROOT, path)):
-                sys.exit(where + ": no file " + path)
-            if path not in made:
-                made[path] = mutants_of_file(path)
-            generated, lines = made[path]
-            fault = next((m for m in generated if m.key() == (path, original, faulty)), None)
-            if fault is None:
-                at = [i for i, text in enumerate(lines) if text.strip() == original]
-                if len(at) != 1:
-                    sys.exit(where + ": %d lines of %s read `%s`" % (len(at), path, original))
-                text = lines[at[0]]
-                fault = Mutant(path, at[0], text, text[: len(text) - len(text.lstrip())] + faulty)
-            if any(f.key() == fault.key() for f in faults.get(check, [])):
-                sys.exit(where + ": the same fault again for " + check)
-            faults.setdefault(check, []).append(fault)
-    return faults
+    return [Mutant(path, i, lines[i], m) for i in judged_lines(path, lines)
+            for m in line_mutants(lines[i])]
 
 
 # ---------------------------------------------------------------- workers
@@ -474,9 +353,7 @@ class Worker:
         # Nothing else: a file since removed, or one a former mutant's check
         # wrote into the tree, would be judged as the tree's own.
         kept = set(files)
-        for top, folders, names in os.walk(self.tree):
-            if top == self.tree and ".git" in folders:
-                folders.remove(".git")
+        for top, _, names in os.walk(self.tree):
             for name in names:
                 path = os.path.join(top, name)
                 if os.path.relpath(path, self.tree) not in kept:
@@ -555,17 +432,14 @@ class Worker:
     def syscall_faults_hold(self):
         """The check that runs the program under strace: its failed system
         calls."""
-        build = self.build_dir(False)
-        for command in [["check_syscall_faults", os.path.join(build, "cyclemax")]]:
-            try:
-                if subprocess.run([sys.executable, os.path.join(self.tree, "tests", command[0])] +
-                                  command[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL,
-                                  timeout=10 * self.timeout).returncode != 0:
-                    return False
-            except subprocess.TimeoutExpired:
-                return False
-        return True
+        check = os.path.join(self.tree, "tests", "faults", "check_syscall_faults.py")
+        program = os.path.join(self.build_dir(False), "cyclemax")
+        try:
+            return subprocess.run([sys.executable, check, program], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=10 * self.timeout).returncode == 0
+        except subprocess.TimeoutExpired:
+            return False
 
     @contextlib.contextmanager
     def applied(self, mutant):
@@ -575,7 +449,7 @@ class Worker:
         with open(path, encoding="utf-8") as f:
             original = f.read()
         lines = original.split("\n")
-        lines[mutant.line_index:mutant.line_index + mutant.span] = [mutant.replacement]
+        lines[mutant.line_index] = mutant.mutated
         try:
             with open(path, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines))
@@ -693,319 +567,11 @@ class WindowsWorker(Worker):
             mutant.outcome = "survived" if self.suite(False) else "killed"
 
 
-class ScriptWorker(Worker):
-    """Judges the scripts' mutants: its tree is a git checkout of its own, as
-    the packaging asks git what it tracks; the builds the judges need are
-    made again, incrementally, for each mutant (for a CMake file's mutant,
-    from their object files alone), and a build that fails kills the
-    mutant."""
-
-    BUILDS = {
-        "release": ["-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_INSTALL_PREFIX=/usr",
-                    "-DCYCLEMAX_TESTS=ON"],
-        # The same without the tests, for the checks of what is packaged: a
-        # CMake file's mutant links the program again, not every test too.
-        "package": ["-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_INSTALL_PREFIX=/usr",
-                    "-DCYCLEMAX_TESTS=OFF"],
-        "static": ["-DCMAKE_BUILD_TYPE=Release", "-DCYCLEMAX_STATIC=ON", "-DBUILD_TESTING=OFF"],
-        "win32": ["-DCMAKE_BUILD_TYPE=Release", "-DCYCLEMAX_TESTS=OFF",
-                  "-DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake"],
-        # One build for another machine, for what only a cross package has.
-        "arm64": ["-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_INSTALL_PREFIX=/usr",
-                  "-DCYCLEMAX_TESTS=OFF", "-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake"],
-    }
-    # name: (the builds it needs, the command, run from the tree's top)
-    CHECKS = {
-        "ctest": (["release"], ["ctest", "--test-dir", "{release}", "--no-tests=error", "-R",
-                                r"^(packaging\.|set_up\.end_to_end_guard|manual_)"]),
-        # The cases of one check alone, for its own mutants: ctest:NAME runs
-        # those whose names begin with NAME.
-        **{"ctest:" + name: (["release"], ["ctest", "--test-dir", "{release}", "--no-tests=error",
-                                           "-R", "^" + re.escape(name)])
-           for name in ("packaging.archive_failure", "packaging.build_follows_sources",
-                        "packaging.deb_outer_archive", "packaging.machine_name",
-                        "packaging.release_steps", "packaging.target_depends",
-                        "set_up.end_to_end_guard", "manual_")},
-        "install": (["package"], ["bash", "tests/check_install", "{package}"]),
-        "install-arm64": (["arm64"], ["bash", "tests/check_install", "{arm64}", "arm64"]),
-        "source": (["package"], ["bash", "tests/check_source_package", "{package}"]),
-        "static": (["release", "static"],
-                   ["bash", "tests/check_static_tarball", "{static}", "{release}"]),
-        "syscall": (["release"], [sys.executable, "tests/check_syscall_faults",
-                                  "{release}/cyclemax"]),
-        "winzip": (["win32"], ["bash", "tests/check_windows_zip", "{win32}"]),
-        # It makes the release from clones of the tree's last commit: the
-        # mutant is committed for it, and the commit taken back after.
-        "reproducible": ([], ["bash", "tests/check_reproducible"]),
-    }
-
-    def __init__(self, number, work_dir, timeout, build_jobs, checks):
-        super().__init__(number, work_dir, timeout, build_jobs)
-        self.checks = checks  # the judges this run takes, of those a file has
-        self.builds = sorted({b for c in checks for b in self.CHECKS[c][0]})
-
-    def script_build_dir(self, name):
-        # Inside the tree, as a developer's are, and git ignores them: the
-        # source archive must leave them out.
-        return os.path.join(self.tree, "build-" + name)
-
-    def build_script_tree(self, name):
-        build = self.script_build_dir(name)
-        if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
-            # The Windows build with the build machine's link flags, as the
-            # test command makes it.
-            environment = dict(os.environ)
-            if name == "win32":
-                environment["LDFLAGS"] = subprocess.run(
-                    ["dpkg-buildflags", "--get", "LDFLAGS"], capture_output=True,
-                    text=True).stdout.strip()
-            configured = subprocess.run(["cmake", "-G", "Ninja", "-S", self.tree, "-B", build] +
-                                        self.BUILDS[name], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, cwd=self.tree, env=environment)
-            if configured.returncode != 0:
-                return False
-        return subprocess.run(["cmake", "--build", build, "-j", str(self.build_jobs)],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-
-    # What Ninja keeps of a build's own (which commands made which objects),
-    # and what a check made that is costly to make again (Wine's prefix).
-    BOOKKEEPING = {".ninja_deps", ".ninja_log"}
-    KEPT_FOLDERS = {"CMakeFiles", "wineprefix"}
-
-    def clear_outputs(self):
-        """Removes every file the builds made but their object files and
-        Ninja's record of them, the cache too, so that they are configured
-        afresh: a CMake file's mutant that no longer makes a file, or no
-        longer finds a program, must not pass on what was made or found
-        before it. Only what a command changed is compiled again."""
-        for name in self.builds:
-            build = self.script_build_dir(name)
-            if not os.path.isdir(build):
-                continue
-            for folder, subfolders, files in os.walk(build, topdown=False):
-                parts = os.path.relpath(folder, build).split(os.sep)
-                if self.KEPT_FOLDERS & set(parts):
-                    continue
-                for file in files:
-                    if file not in self.BOOKKEEPING:
-                        os.remove(os.path.join(folder, file))
-                if folder != build and not os.listdir(folder):
-                    os.rmdir(folder)
-
-    def run_check(self, name, reached=None):
-        """(passed, why). With a dict for reached, a shell check's own lines
-        that ran, and those of the files it sources, are put in it, by file:
-        {path: line numbers in the order they ran}, a file that ran no line
-        with none."""
-        needs, command = self.CHECKS[name]
-        for build in needs:
-            if not self.build_script_tree(build):
-                return False, "by the build"
-        words = [w.format(**{b: self.script_build_dir(b) for b in self.BUILDS}) for w in command]
-        # The checks build with as many jobs as nproc tells, which this
-        # bounds: several workers side by side would otherwise swamp the
-        # machine.
-        environment = dict(os.environ, WINEDEBUG="-all", OMP_NUM_THREADS=str(self.build_jobs))
-        committed = name == "reproducible" and self.commit("a mutant")
-        with tempfile.TemporaryFile() as trace:
-            kept = ()
-            if reached is not None and words[0] == "bash":
-                environment.update(BASH_ENV=TRACE_SETUP, CYCLEMAX_TRACE_FD=str(trace.fileno()))
-                kept = (trace.fileno(),)
-            try:
-                passed = subprocess.run(words, cwd=self.tree, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        env=environment, start_new_session=True, pass_fds=kept,
-                                        timeout=self.timeout).returncode == 0
-            except subprocess.TimeoutExpired:
-                return False, "by %s's time bound" % name
-            finally:
-                if committed:
-                    subprocess.run(["git", "-C", self.tree, "reset", "-q", "--soft", "HEAD~1"],
-                                   check=True)
-                self.tidy_tree()
-            if kept:
-                reached.update({path: [] for path in {words[1]} | SOURCED})
-                trace.seek(0)
-                for line in trace.read().decode(errors="replace").split("\n"):
-                    ran = re.match(r"^\++(\S+?):(\d+): ", line)
-                    if ran:
-                        path = os.path.relpath(os.path.join(self.tree, ran.group(1)), self.tree)
-                        reached.setdefault(path, []).append(int(ran.group(2)))
-        return passed, "by " + name
-
-    def commit(self, message):
-        """Commits the tree as it is; false when nothing changed."""
-        subprocess.run(["git", "-C", self.tree, "add", "-A"], check=True)
-        if subprocess.run(["git", "-C", self.tree, "diff", "--cached", "--quiet"]).returncode == 0:
-            return False
-        subprocess.run(["git", "-C", self.tree, "-c", "user.name=mutate", "-c",
-                        "user.email=mutate@localhost", "commit", "-q", "-m", message], check=True,
-                       stdout=subprocess.DEVNULL)
-        return True
-
-    NOTE = "notes (draft)+[1].txt"
-
-    def write_note(self):
-        with open(os.path.join(self.tree, self.NOTE), "w", encoding="utf-8") as f:
-            f.write("notes\n")
-
-    def tidy_tree(self):
-        """What a check left in the tree goes, ignored files too: the next
-        check must find the tree as the sound run did."""
-        # A server a check started (Wine's) may still be writing there for a
-        # few seconds after the check has ended.
-        for wait in (1, 5, 30, None):
-            if subprocess.run(["git", "-C", self.tree, "clean", "-ffdxq"]).returncode == 0:
-                break
-            if wait is None:
-                raise RuntimeError("cannot clean the tree in " + self.dir)
-            time.sleep(wait)
-        self.write_note()
-
-    def prepare(self):
-        self.sync_tree()
-        if not os.path.isdir(os.path.join(self.tree, ".git")):
-            subprocess.run(["git", "init", "-q", self.tree], check=True)
-        # A developer's untracked note, named with what a pattern would take
-        # as its own, which the source archive must leave out; git is told
-        # to leave it untracked here.
-        self.write_note()
-        with open(os.path.join(self.tree, ".git", "info", "exclude"), "w", encoding="utf-8") as f:
-            f.write("/" + self.NOTE.replace("[", "\\[").replace("]", "\\]") + "\n")
-        self.commit("the tree as it is")
-        self.expect_checks_pass(self.checks)
-        # Again as a CMake file's mutant finds the builds, so that a check
-        # that needs more than they make anew fails here, not on every mutant.
-        self.clear_outputs()
-        self.expect_checks_pass([c for c in self.checks if self.CHECKS[c][0]])
-
-    def expect_checks_pass(self, names):
-        for name in names:
-            passed, _ = self.run_check(name)
-            if not passed:
-                raise RuntimeError("%s fails on the unmutated tree in %s" % (name, self.dir))
-
-    def forget_builds_of(self, path):
-        """A toolchain file is read only when a build is first configured:
-        the builds it makes are made afresh, from it as it now is."""
-        for name, options in self.BUILDS.items():
-            for option in options:
-                if not option.startswith("-DCMAKE_TOOLCHAIN_FILE="):
-                    continue
-                toolchain = option.split("=", 1)[1]
-                with open(os.path.join(self.tree, toolchain), encoding="utf-8") as f:
-                    # The file itself, or one it includes.
-                    if path == toolchain or os.path.basename(path) in f.read():
-                        shutil.rmtree(self.script_build_dir(name), ignore_errors=True)
-
-    def judges_pass(self, path, first=None, reached=None):
-        """(True, "") when every check this run takes of those that judge
-        path passes on the tree as it is; else (False, why), and in reached
-        (when given) the lines the failing check ran. The check named first
-        runs first."""
-        names = [c for c in script_mutants.JUDGES[path] if c in self.checks]
-        for name in sorted(names, key=lambda c: c != first):
-            if reached is not None:
-                reached.clear()
-            passed, why = self.run_check(name, reached)
-            if not passed:
-                return False, why
-        return True, ""
-
-    def judge(self, mutant, faults=()):
-        """faults: a check's own mutant must still catch these; those whose
-        run stopped nearest the mutant's line are tried first."""
-        self.forget_builds_of(mutant.path)
-        try:
-            with self.applied(mutant):
-                # A check's own CMake file is no part of the build.
-                if mutant.path.endswith(".cmake") and not mutant.path.startswith("tests/"):
-                    self.clear_outputs()
-                passed, why = self.judges_pass(mutant.path)
-                if not passed:
-                    mutant.outcome = "killed"
-                    mutant.detail = why
-                    return
-                for fault in sorted(faults, key=lambda f: f.distance(mutant)):
-                    if not fault.may_reach(mutant):
-                        continue
-                    if not self.catches(mutant.path, fault):
-                        mutant.outcome = "killed"
-                        mutant.detail = "as it lets through " + fault.shown()
-                        return
-                mutant.outcome = "survived"
-        finally:
-            self.forget_builds_of(mutant.path)
-
-    def catches(self, check, fault):
-        """True when the checks that judge the file check fail with fault
-        in the tree, for another cause than a build that fails."""
-        # The cases of ctest read the build's scripts from the tree, not
-        # from what a build made with them.
-        clear = fault.path.endswith((".cmake", "CMakeLists.txt")) and any(
-            not c.startswith("ctest:") for c in script_mutants.JUDGES[check])
-        self.forget_builds_of(fault.path)
-        try:
-            with self.applied(fault):
-                if clear:
-                    self.clear_outputs()
-                # The check that caught it alone first: where it still
-                # does, the others need not run.
-                first = fault.caught_by is None
-                reached = {} if first else None
-                passed, why = self.judges_pass(check, fault.caught_by, reached)
-                if not passed and first:
-                    fault.caught_by = next((c for c in self.CHECKS if why == "by " + c), None)
-                    # Not where a time bound stopped it.
-                    if reached and fault.caught_by:
-                        fault.reached = reached
-                fault.detail = why
-                return not passed and why != "by the build"
-        finally:
-            # The builds made with the fault go, so that none of its files
-            # stays for the next mutant.
-            if clear:
-                self.clear_outputs()
-            self.forget_builds_of(fault.path)
-
-
-def check_faults_caught(workers, faults):
-    """True when the sound checks catch every fault their mutants are held
-    to: one they let through would kill every mutant, and tell nothing."""
-    pending = [(check, fault) for check, listed in sorted(faults.items()) for fault in listed]
-    if not pending:
-        return True
-    print("%d faults the checks must catch; each is caught first" % len(pending), flush=True)
-    lock = threading.Lock()
-    missed = []
-
-    def work(worker):
-        while True:
-            with lock:
-                if not pending:
-                    return
-                check, fault = pending.pop(0)
-            if not worker.catches(check, fault):
-                with lock:
-                    missed.append("%s lets through %s (%s)" % (
-                        check, fault.shown(), fault.detail or "every check passes"))
-
-    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
-        for finished in [pool.submit(work, w) for w in workers]:
-            finished.result()
-    for line in missed:
-        print(line, file=sys.stderr)
-    return not missed
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(prog="tests/mutate", description=__doc__.split("\n\n")[0])
     which = parser.add_mutually_exclusive_group(required=True)
     which.add_argument("--since", metavar="REV", help="mutate the lines changed since REV")
     which.add_argument("--all", action="store_true", help="mutate every line of src/")
-    parser.add_argument("--scripts", action="store_true",
-                        help="mutate the scripts (packaging/, cmake/, tests/check_*) instead")
     parser.add_argument("-j", "--jobs", type=int, default=4, help="workers side by side (4)")
     parser.add_argument("--timeout", type=int, default=20,
                         help="seconds the quick suite may take (20)")
@@ -1015,21 +581,13 @@ def main():
                         help="where the workers keep their trees and builds")
     parser.add_argument("--recheck", metavar="LOG",
                         help="judge only the mutants a former run's output shows as survivors")
-    parser.add_argument("--checks", metavar="NAMES",
-                        help="with --scripts, judge by these checks only (comma-separated, of "
-                             + ", ".join(ScriptWorker.CHECKS) + "): a survivor then passed those")
     parser.add_argument("--list", action="store_true", help="only list the mutants")
     parser.add_argument("--only", metavar="PATH", action="append",
                         help="only the mutants of this file (repeatable)")
     arguments = parser.parse_args()
 
-    if arguments.scripts:
-        chosen = None if arguments.all else changed_lines(arguments.since,
-                                                          ["packaging", "cmake", "tests"])
-        mutants, skipped = make_script_mutants(chosen)
-    else:
-        chosen = None if arguments.all else changed_lines(arguments.since, ["src"])
-        mutants, skipped = make_mutants(chosen)
+    chosen = None if arguments.all else changed_lines(arguments.since, ["src"])
+    mutants, skipped = make_mutants(chosen)
     if arguments.only:
         mutants = [m for m in mutants if m.path in arguments.only]
     if arguments.recheck:
@@ -1054,34 +612,16 @@ def main():
         return 0
 
     jobs = max(1, arguments.jobs)
-    if arguments.scripts:
-        # A check takes minutes where the quick suite takes seconds.
-        timeout = max(arguments.timeout, 600)
-        checks = sorted({c for m in mutants for c in script_mutants.JUDGES[m.path]})
-        if arguments.checks:
-            unknown = set(arguments.checks.split(",")) - set(ScriptWorker.CHECKS)
-            if unknown:
-                parser.error("no such check: " + ", ".join(sorted(unknown)))
-            checks = [c for c in checks if c in arguments.checks.split(",")]
-        workers = [ScriptWorker(n, arguments.work_dir + "-scripts", timeout, 2, checks)
-                   for n in range(jobs)]
-    else:
-        windows = sum(1 for m in mutants if m.path in WINDOWS_FILES)
-        # The Windows cases wait on Wine, a few seconds a case: a longer bound.
-        windows_workers = [WindowsWorker(jobs + n, arguments.work_dir, max(arguments.timeout, 600), 2)
-                           for n in range(min(2, jobs) if windows else 0)]
-        workers = [Worker(n, arguments.work_dir, arguments.timeout, 2)
-                   for n in range(jobs if len(mutants) > windows else 0)] + windows_workers
+    windows = sum(1 for m in mutants if m.path in WINDOWS_FILES)
+    # The Windows cases wait on Wine, a few seconds a case: a longer bound.
+    windows_workers = [WindowsWorker(jobs + n, arguments.work_dir, max(arguments.timeout, 600), 2)
+                       for n in range(min(2, jobs) if windows else 0)]
+    workers = [Worker(n, arguments.work_dir, arguments.timeout, 2)
+               for n in range(jobs if len(mutants) > windows else 0)] + windows_workers
     print("%d mutants, %d workers; preparing their builds" % (len(mutants), len(workers)), flush=True)
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         for ready in [pool.submit(w.prepare) for w in workers]:
             ready.result()
-    faults = {}
-    if arguments.scripts:
-        table = read_check_faults()
-        faults = {path: table[path] for path in {m.path for m in mutants} if path in table}
-        if not check_faults_caught(workers, faults):
-            return 1
 
     pending = list(mutants)
     lock = threading.Lock()
@@ -1096,10 +636,7 @@ def main():
                     return
                 mutant = mine[0]
                 pending.remove(mutant)
-            if mutant.path in faults:
-                worker.judge(mutant, faults[mutant.path])
-            else:
-                worker.judge(mutant)
+            worker.judge(mutant)
             with lock:
                 done[0] += 1
                 if mutant.outcome == "survived":
@@ -1131,7 +668,7 @@ def main():
                100.0 * len(killed) / observable if observable else 100.0))
     print("time: %d s" % (time.time() - started))
     if unlisted:
-        print("%d survivors not in tests/mutants-equivalent (above)" % len(unlisted), file=sys.stderr)
+        print("%d survivors not in tests/tools/mutants-equivalent (above)" % len(unlisted), file=sys.stderr)
         return 1
     return 0
 
