@@ -131,7 +131,7 @@ def main():
     scratch = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="cyclemax-properties-")
     jobs = [(check_type, (scratch, c, t)) for c in COMPILERS for t in BUILD_TYPES]
     jobs.append((check_static, (scratch,)))
-    with concurrent.futures.ThreadPoolExecutor(max(1, (os.cpu_count() or 4) // 4)) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max(1, len(os.sched_getaffinity(0)) // 4)) as pool:
         for done in [pool.submit(check, *given) for check, given in jobs]:
             try:
                 print("checked: " + done.result())
