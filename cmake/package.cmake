@@ -71,15 +71,23 @@ else()
   # --help names the folder this build installs its README into.
   target_compile_definitions(cyclemax_platform PRIVATE CYCLEMAX_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
   set(CPACK_CYCLEMAX_DOC_DIR "${CMAKE_INSTALL_FULL_DOCDIR}")
-  # The installed README is the user's part of README.md: what comes before
-  # the contributors' part.
+  # The installed README is README.md whole, but that a link to a file of
+  # the source ([INSTALL.md](INSTALL.md)) becomes a mention of it
+  # (`INSTALL.md` in the source): no package holds those files beside it.
+  # A link elsewhere (https:, #a-heading) stays.
   file(READ "${PROJECT_SOURCE_DIR}/README.md" readme)
-  string(FIND "${readme}" "\n# For contributors\n" user_end)
-  if(user_end EQUAL -1)
-    message(FATAL_ERROR "README.md has no \"# For contributors\" heading to end the user's part")
-  endif()
-  string(SUBSTRING "${readme}" 0 ${user_end} readme)
-  file(WRITE "${PROJECT_BINARY_DIR}/README.md.new" "${readme}\n")
+  string(REGEX MATCHALL "\\[[^]\n]*\\]\\([^)#:\n][^):\n]*\\)" links "${readme}")
+  list(REMOVE_DUPLICATES links)
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\1" shown "${link}")
+    string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\2" target "${link}")
+    if(shown STREQUAL target)
+      string(REPLACE "${link}" "`${target}` in the source" readme "${readme}")
+    else()
+      string(REPLACE "${link}" "${shown} (`${target}` in the source)" readme "${readme}")
+    endif()
+  endforeach()
+  file(WRITE "${PROJECT_BINARY_DIR}/README.md.new" "${readme}")
   configure_file("${PROJECT_BINARY_DIR}/README.md.new" README.md COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/README.md")
 endif()
@@ -99,8 +107,15 @@ if(CYCLEMAX_STATIC)
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME "cyclemax-${PROJECT_VERSION}-linux-${machine}")
 elseif(NOT WIN32)
+  # The changelog tells what NEWS.md tells, its newest entry dated as the
+  # sources are.
   set(debian_changelog "${PROJECT_BINARY_DIR}/changelog")
-  configure_file(packaging/changelog.in "${debian_changelog}" @ONLY)
+  include(cmake/news_changelog.cmake)
+  cyclemax_news_changelog("${debian_changelog}" "${PROJECT_SOURCE_DIR}/NEWS.md"
+                          "${PROJECT_SOURCE_DIR}/packaging/changelog.in" "${PROJECT_VERSION}"
+                          "${CPACK_PACKAGE_CONTACT}" "${SOURCE_DATE_EPOCH}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/NEWS.md"
+                                                                 "${PROJECT_SOURCE_DIR}/packaging/changelog.in")
   # The copyright file in Debian's machine-readable form, its licence text
   # taken from LICENSE: a line of its own per paragraph break, each line
   # indented.

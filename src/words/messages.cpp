@@ -74,6 +74,12 @@ constexpr std::string_view kDocumentsBeside =
     "Full documentation: README.txt and MANUAL.txt, beside cyclemax.exe.";
 constexpr std::string_view kDocumentsInstalled =
     "Full documentation: man cyclemax, and README.md.gz in the folder";
+// Where a static tarball's folder holds them instead, before or without an
+// install.
+constexpr std::string_view kDocumentsUnpacked[] = {
+    "or, as the static tarball unpacks them, cyclemax.1 (man ./cyclemax.1) and",
+    "README.md beside the program.",
+};
 
 constexpr std::string_view kVersion[] = {
     "cyclemax " CYCLEMAX_VERSION,
@@ -165,6 +171,9 @@ void compose_help() {
   } else {
     help.line(kDocumentsInstalled);
     help.line("  ", folder);
+    for (const std::string_view line : kDocumentsUnpacked) {
+      help.line(line);
+    }
   }
 }
 

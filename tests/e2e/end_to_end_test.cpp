@@ -1629,6 +1629,14 @@ TEST(EndToEnd, HelpTellsWhatTheProgramDoes) {
     EXPECT_EQ(given.output, meant.output) << shortened;
     EXPECT_EQ(given.exit_status, meant.exit_status) << shortened;
   }
+  // Where the documents are: the installed manual and README, or the
+  // folder the program was unpacked in.
+  if (!under_wine()) {
+    EXPECT_NE(help.find("man cyclemax, and README.md.gz in the folder"), std::string::npos);
+    EXPECT_NE(help.find(" " + program_doc_dir(CYCLEMAX_DOC_DIR) + " "), std::string::npos);
+    EXPECT_NE(help.find("cyclemax.1 (man ./cyclemax.1) and README.md beside the program."),
+              std::string::npos);
+  }
   // Only its own system's spellings.
   for (const char* other : under_wine() ? std::vector<const char*>{"man ", "Ctrl-D", "/usr"}
                                         : std::vector<const char*>{"/?", "Ctrl-Z", ".exe"}) {

@@ -408,7 +408,7 @@ TEST(Terminal, StreamModesGiveTheDefaultsBytes) {
 // emulation is the program's terminal there.
 TEST(Terminal, HelpAndVersionEndWithoutReading) {
   const std::pair<std::string, std::string> cases[] = {
-      {"--help", "  " + program_doc_dir(CYCLEMAX_DOC_DIR) + "\n"},
+      {"--help", "README.md beside the program.\n"},
       {"--version", "License: MIT.\n"},
   };
   for (const auto& [option, last_line] : cases) {

@@ -7,7 +7,7 @@ For each build type the build files set flags for (Release, RelWithDebInfo,
 MinSizeRel, Debug) and each compiler the project builds with (g++, and
 clang++, which the fuzzing and coverage builds use), the program is built
 in a tree of its own, with the builder's CPPFLAGS set to a probe, and read
-for what README.md claims of that build (the table CLAIMS below):
+for what HACKING.md claims of that build (the table CLAIMS below):
   - the program needs no library but the C library (--as-needed, and no
     call left into the C++ library): its NEEDED entries, read from the
     binary, are libc alone;

@@ -63,8 +63,9 @@ expect_named_docs() {
   [[ "$folder" == /* ]] || fail "$2 --help names no folder: $help"
   [ -f "$1$folder/README.md.gz" ] || fail "$2 --help names $folder, which holds no README.md.gz under $1"
   expect_gzip_9n "$1$folder/README.md.gz"
-  sed '/^# For contributors$/,$d' README.md | diff - <(zcat "$1$folder/README.md.gz") ||
-    fail "$1$folder/README.md.gz is not the user's part of README.md"
+  # The whole README, its links to files of the source turned into mentions.
+  sed -E 's/\[([^]]+)\]\(\1\)/`\1` in the source/g; s/\[([^]]+)\]\(([^):#]+)\)/\1 (`\2` in the source)/g' README.md | diff - <(zcat "$1$folder/README.md.gz") ||
+    fail "$1$folder/README.md.gz is not README.md with its links to the source as mentions"
   grep -q -F '## Download and install' <(zcat "$1$folder/README.md.gz") ||
     fail "the installed README has no Download and install section"
 }

@@ -59,8 +59,9 @@ tar -xzf "$tarball" -C "$scratch"
 unpacked=$scratch/$top
 diff LICENSE "$unpacked/LICENSE" || fail "the tarball's LICENSE is not LICENSE"
 diff examples/pairs.txt "$unpacked/pairs.txt" || fail "the tarball's pairs.txt is not examples/pairs.txt"
-sed '/^# For contributors$/,$d' README.md | diff - "$unpacked/README.md" ||
-  fail "the tarball's README.md is not the user's part of README.md"
+# The whole README, its links to files of the source turned into mentions.
+sed -E 's/\[([^]]+)\]\(\1\)/`\1` in the source/g; s/\[([^]]+)\]\(([^):#]+)\)/\1 (`\2` in the source)/g' README.md | diff - "$unpacked/README.md" ||
+  fail "the tarball's README.md is not README.md with its links to the source as mentions"
 grep -q "^\.TH CYCLEMAX 1 .* \"cyclemax $version\" " "$unpacked/cyclemax.1" ||
   fail "the tarball's cyclemax.1 is not the manual page of version $version"
 

@@ -23,7 +23,7 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-LIST = os.path.join(ROOT, "tests", "coverage-untaken")
+LIST = os.path.join(ROOT, "tests", "tools", "coverage-untaken")
 # Nothing of src/ runs in them, or they build trees of their own.
 LEFT_OUT = "^(set_up|manual)"
 
