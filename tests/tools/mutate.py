@@ -574,7 +574,7 @@ def main():
     which.add_argument("--all", action="store_true", help="mutate every line of src/")
     parser.add_argument("-j", "--jobs", type=int, default=4, help="workers side by side (4)")
     parser.add_argument("--timeout", type=int, default=60,
-                        help="seconds the quick suite may take (20)")
+                        help="seconds the quick suite may take (60)")
     # Absolute: the builds are configured from inside the trees.
     parser.add_argument("--work-dir", default=os.path.join(ROOT, "build-mutate"),
                         type=os.path.abspath,
