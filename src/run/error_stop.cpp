@@ -38,8 +38,9 @@ void StandardStreams::tell_warning_counts() {
 void StandardStreams::run_error(std::uint16_t number, Location location) {
   // Answers still held in a block stand before the report. Written at once,
   // they would have met a failure of their own before this stop: such a
-  // failure is the one reported, and the one the note tells.
-  if (output_.holds_bytes()) {
+  // failure is the one reported, and the one the note tells. Statements
+  // after a lost block are dropped with it.
+  if (output_.holds_bytes() && !output_.lost_held_bytes()) {
     const FailureNote cause = note_;
     note_ = FailureNote{};
     output_.hand_over_held();

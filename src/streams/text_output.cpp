@@ -73,19 +73,24 @@ void TextOutput::write_held_bytes() {
 }
 
 void TextOutput::write_held() {
-  if (goes_first_ != nullptr) {
-    goes_first_->hand_over_held();
+  // Held answers that cannot be written stop the run before this line, as
+  // each answer written at once would have.
+  if (goes_first_ != nullptr && !goes_first_->hand_over_held()) {
+    position_ = 0;
+    return;
   }
   write_held_bytes();
 }
 
-void TextOutput::hand_over_held() {
+bool TextOutput::hand_over_held() {
   const std::uint32_t held = position_;
   position_ = 0;
   block_check_at_ = 0;
   if (held > 0 && !hand_to_handle(bytes_, held)) {
     lost_ = result_->failed();
+    return !lost_;
   }
+  return true;
 }
 
 void TextOutput::end_statement_otherwise(bool ends_line) {
