@@ -15,6 +15,11 @@ void StandardStreams::check_io(Location location) {
   run_error(result_.take(), location);
 }
 
+void StandardStreams::hand_over_held(Location location) {
+  output_.hand_over_held();
+  check_io(location);
+}
+
 void StandardStreams::tell_warnings() {
   words::write_untold_warnings(errors_, input_.warnings());
   input_.mark_warnings_told();

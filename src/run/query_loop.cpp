@@ -59,6 +59,7 @@ void StandardStreams::run_queries(unsigned jobs) {
   // The end test takes no check of its own, but a read that failed there
   // must not pass for the end of the input.
   check_io(Location::end_test);
+  hand_over_held(Location::end_test);
   tell_warning_counts();
 }
 
@@ -70,6 +71,7 @@ void StandardStreams::answer_pairs() {
     // before the pair's answer. Both are rare: one test looks for either.
     if (input_.has_failure_or_untold_warnings()) [[unlikely]] {
       check_io(Location::read_statement);
+      hand_over_held(Location::read_statement);
       tell_warnings();
     }
 

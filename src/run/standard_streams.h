@@ -69,6 +69,11 @@ class StandardStreams {
 
   // Stops the run if the statement just finished left a failure.
   void check_io(Location location);
+  // Answers held in a block go before a line on standard error, once the
+  // statement's own failure is taken; where they cannot be written, the
+  // run stops here, before the line, as it would have stopped with each
+  // answer written at once.
+  void hand_over_held(Location location);
   // Writes the report and ends the process with `number` as its status.
   [[noreturn]] void run_error(std::uint16_t number, Location location);
   // The query loop has returned: status 0, nothing more written but answers

@@ -86,7 +86,8 @@ bool TextOutput::hand_over_held() {
   const std::uint32_t held = position_;
   position_ = 0;
   block_check_at_ = 0;
-  if (held > 0 && !hand_to_handle(bytes_, held)) {
+  // What follows a lost block goes with it.
+  if (held > 0 && !lost_ && !hand_to_handle(bytes_, held)) {
     lost_ = result_->failed();
     return !lost_;
   }

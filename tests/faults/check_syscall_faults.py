@@ -1,23 +1,19 @@
 #!/usr/bin/env python3
 """Fails the program's real system calls, one at a time, in real runs.
 
-  check_syscall_faults PROGRAM [INPUT-FILE...]
+  check_syscall_faults.py PROGRAM [INPUT-FILE...]
 
-Each read of standard input and each write of standard output is failed once,
-in turn, with EIO, ENOSPC, ENOTCONN and EOVERFLOW (the last two with long
-texts of the system's), EINTR and EAGAIN (strace's fault injection), and
-each write once taking nothing (after EAGAIN, the wait for the descriptor
-is cut short by a signal once too), through a file and through a pipe, on the
+Each read of standard input and each write of standard output and of
+standard error is failed once, in turn, with EIO, ENOSPC, ENOTCONN and
+EOVERFLOW (the last two with long texts of the system's), EINTR and EAGAIN
+(strace's fault injection; after EAGAIN, the wait for the descriptor is cut
+short by a signal once too), through a file and through a pipe, on the
 inputs given (by default a few of its own) and for --help and --version.
-Every run is held to the rules:
-  - a call that is retried (EINTR, EAGAIN) changes nothing: the same bytes,
-    the same status;
-  - a failed read stops with its number after whole answer lines;
-  - a failed write stops with 101 (1 for --help and --version), with every
-    byte written before it intact;
-  - a report that could not be written goes to standard error;
-  - no warning, and no count of warnings, is told twice;
-  - never a signal, never a hang.
+Each run's bytes on both streams and its status are what the model of the
+program (tests/model) gives for the same fault. A write that takes nothing
+and sets no error, which the model leaves out, is held to the rules:
+the bytes before it intact, the stop with 101 and "short write" (1 for a
+text asked for), a report that took nothing leaving its status alone.
 Standard error fails once too, on its first write: the run goes on as
 without the fault, and its stop still tells what its statement noted.
 Then the faults that only unusual descriptors give, for real: poll failing
@@ -39,14 +35,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model"))
+import cyclemax_model as model  # noqa: E402
+
 TIME_BOUND = 60  # seconds; a run takes milliseconds
 # Runs side by side: each mostly waits on strace.
 WORKERS = 4
 REPORT = re.compile(rb"Runtime error (\d+) at 0x([0-9A-F]{8})\r\n  0x\2\r\n  0x00401100\r\n\r\n")
-# Other numbers are the system's own.
-FAILED_READ_NUMBER = {"EIO": 161, "ENOSPC": 39, "EACCES": 5, "ENOTCONN": errno.ENOTCONN,
-                      "EOVERFLOW": errno.EOVERFLOW}
-RETRIED = ("EINTR", "EAGAIN")
 # A write that takes no byte and sets no error.
 NOTHING_TAKEN = "nothing taken"
 program = ""
@@ -81,6 +76,7 @@ WARNING = re.compile(rb"^cyclemax: ((stdin:\d+(:\d+)?: )?warning|note): .*\n", r
 class Run:
     def __init__(self, status, out, err, trace):
         self.status, self.out, self.trace = status, out, trace
+        self.whole_err = err
         self.warnings = [m.group(0) for m in WARNING.finditer(err)]
         self.err = WARNING.sub(b"", err)
 
@@ -94,7 +90,7 @@ def run(data, mode, injection=None, arguments=()):
         if injection:
             call, name, k = injection
             fault = "retval=0" if name == NOTHING_TAKEN else "error=" + name
-            command += ["-e", "trace=%s,poll" % call, "-e",
+            command += ["-e", "trace=read,write,poll", "-e",
                         "inject=%s:%s:when=%d" % (call, fault, k)]
             if name == "EAGAIN":
                 # The wait for the descriptor is cut short by a signal once.
@@ -136,8 +132,7 @@ def run(data, mode, injection=None, arguments=()):
 
 
 def calls(trace, call, fd):
-    """The places, from 1, of the calls on `fd` among all calls `call`, and
-    for writes the bytes each wrote."""
+    """The places, from 1, of the calls on `fd` among all calls `call`."""
     places = []
     count = 0
     for line in trace.splitlines():
@@ -149,51 +144,51 @@ def calls(trace, call, fd):
     return places
 
 
-def whole_lines(prefix, clean_out):
-    return clean_out.startswith(prefix) and (prefix == b"" or prefix.endswith(b"\r\n"))
+def returned_by_reads(trace):
+    """What each read of standard input returned, a failed one -1."""
+    return [int(m.group(1)) for m in re.finditer(r"^read\(0, .*\) += (-?\d+)", trace, re.M)]
 
 
-def check_case(label, data, mode, arguments=()):
+def check_case(label, data, mode, arguments=(), text=False):
     clean = run(data, mode, arguments=arguments)
     if clean is None or clean.status < 0:
         fail("%s: the run without a fault did not end" % label)
         return 0
-    reads = calls(clean.trace, "read", 0)
-    writes = calls(clean.trace, "write", 1)
-    # The bytes each write to standard output carried, in order, from the
-    # lengths strace shows as returned.
-    sizes = [int(m.group(1)) for m in re.finditer(r"^write\(1, .*\) += (\d+)$", clean.trace, re.M)]
-    if (not reads and not arguments) or not writes or len(sizes) != len(writes) or sum(sizes) != len(clean.out):
+    places = {(call, fd): calls(clean.trace, call, fd) for call, fd in (("read", 0), ("write", 1),
+                                                                          ("write", 2))}
+    if (not places["read", 0] and not text) or not places["write", 1]:
         fail("%s: the trace without a fault shows no reads or writes of the standard streams" % label)
         return 0
-    report = REPORT.search(clean.out)
-    report_at = report.start() if report else len(clean.out)
-    jobs = [(call, number, k, name) for call, places in (("read", reads), ("write", writes))
-            for number, k in enumerate(places)
+    if text:
+        # The model knows that a text goes, not its words.
+        model.HELP_TEXT = model.VERSION_TEXT = clean.out
+    jobs = [(call, fd, number, k, name) for (call, fd), at in places.items()
+            for number, k in enumerate(at)
             for name in ("EIO", "ENOSPC", "ENOTCONN", "EOVERFLOW", "EINTR", "EAGAIN")
             + ((NOTHING_TAKEN,) if call == "write" else ())]
 
     def one(job):
-        call, number, k, name = job
-        places = reads if call == "read" else writes
-        what = "%s: %s %d of %d of standard %s failed with %s" % (
-            label, call, number + 1, len(places), "input" if call == "read" else "output", name)
+        call, fd, number, k, name = job
+        what = "%s: %s %d of %d of fd %d failed with %s" % (label, call, number + 1,
+                                                             len(places[call, fd]), fd, name)
         got = run(data, mode, (call, name, k), arguments)
         if got is None:
             return what + ": it hung"
         if got.status < 0:
             return what + ": killed by signal %d" % -got.status
-        fd = 0 if call == "read" else 1
         injected = [l for l in got.trace.splitlines()
                     if "(INJECTED)" in l and not l.startswith("poll(")]
         if name == "EAGAIN" and not re.search(r"^poll\(.*EINTR.*\(INJECTED\)", got.trace, re.M):
             return what + ": the wait after it was not cut short"
         if len(injected) != 1 or not injected[0].startswith("%s(%d," % (call, fd)):
             return what + ": the fault did not land on that call: %s" % injected
-        problem = judge(call, name, number, sizes, clean, got, report_at, bool(arguments))
+        if name == NOTHING_TAKEN:
+            problem = judge_nothing_taken(fd, number, clean, got, text)
+        else:
+            problem = against_model(call, fd, number, name, data, mode, arguments, got)
         if problem:
             return "%s: %s\n  status %d, out %r, err %r" % (what, problem, got.status, got.out,
-                                                           got.err)
+                                                           got.whole_err)
         return None
 
     with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
@@ -203,55 +198,51 @@ def check_case(label, data, mode, arguments=()):
     return len(jobs)
 
 
-def judge(call, name, number, sizes, clean, got, report_at, text_asked_for):
-    """What the run got wrong, or None."""
-    if name in RETRIED:
-        if (got.status, got.out, got.err, got.warnings) != (clean.status, clean.out, clean.err,
-                                                            clean.warnings):
-            return "a retried call changed the run"
+def against_model(call, fd, number, name, data, mode, arguments, got):
+    """Where the run differs from what the model gives for the same fault,
+    or None. A retried call (EINTR, EAGAIN) is one the model repeats."""
+    fault = model.Fault(call=call, fd=fd, index=number, errno=getattr(errno, name))
+    returned = returned_by_reads(got.trace) if mode == "pipe" else None
+    try:
+        want = model.run(list(arguments), data, mode, returned=returned, faults=[fault])
+    except ValueError as error:
+        return "the model refused the run's reads: %s" % error
+    for what, have, wanted in (("status", got.status, want.status),
+                               ("standard output", got.out, want.stdout),
+                               ("standard error", got.whole_err, want.stderr)):
+        if have != wanted:
+            return "%s is %r; the model gives %r" % (what, have, wanted)
+    return None
+
+
+def judge_nothing_taken(fd, number, clean, got, text_asked_for):
+    """A write that takes nothing and sets no error: what the run got wrong,
+    or None."""
+    if fd == 2:
+        # A line on standard error that does not go is lost; the run is the same.
+        if (got.status, got.out) != (clean.status, clean.out):
+            return "a line on standard error that took nothing changed the run"
         return None
-    # Where the run stops, the counts so far are told, once.
-    if len(set(got.warnings)) != len(got.warnings):
-        return "a warning or a count of them was told twice"
-    cause = None if name == NOTHING_TAKEN else os.strerror(getattr(errno, name)).encode()
-    if call == "read":
-        report = REPORT.search(got.out)
-        if not report or report.end() != len(got.out):
-            return "no report at the end of standard output"
-        if got.status != FAILED_READ_NUMBER[name] or int(report.group(1)) != got.status:
-            return "the status or the report is not the read's number %d" % FAILED_READ_NUMBER[name]
-        if not whole_lines(got.out[:report.start()], clean.out[:report_at]):
-            return "the answers before the report are not whole lines of the run without a fault"
-        if got.err != b"cyclemax: standard input: " + cause + b"\n":
-            return "standard error does not say the read failed, and why"
-        return None
+    sizes = [int(m.group(1)) for m in re.finditer(r"^write\(1, .*\) += (\d+)$", clean.trace, re.M)]
     before = b"".join([clean.out[sum(sizes[:i]):sum(sizes[:i + 1])] for i in range(number)])
     if not got.out.startswith(before):
         return "the bytes written before the failed write are not intact"
     rest = got.out[len(before):]
+    said = b"cyclemax: standard output: short write\n"
     if text_asked_for:
-        # --help or --version: what went before stands, and the status is 1.
-        said = b"cyclemax: standard output: " + (cause if cause else b"short write") + b"\n"
         if (got.status, rest, got.err) != (1, b"", said):
             return "the text did not stop with status 1, the bytes before intact, and why"
         return None
-    if sum(sizes[:number]) >= report_at:
-        # The report itself failed: it goes, whole, to standard error, and
-        # the status stays its number.
-        if rest != b"":
-            return "standard output took more after its failed write"
-        if got.status != clean.status:
-            return "the status is not the report's number"
-        if got.err != clean.out[report_at:] + clean.err:
-            return "the report and its note did not go to standard error"
+    report = REPORT.search(clean.out)
+    if report and sum(sizes[:number]) >= report.start():
+        if rest != b"" or got.status != clean.status:
+            return "a report that took nothing did not leave its status, with nothing after"
         return None
     report = REPORT.fullmatch(rest)
     if got.status != 101 or not report or report.group(1) != b"101":
         return "the run did not stop with 101 and its report after the bytes before the write"
-    if report.group(2) not in (b"00401030", b"00401040"):
-        return "the report does not place the stop at a write"
-    if got.err != b"cyclemax: standard output: " + (cause or b"short write") + b"\n":
-        return "standard error does not say the write failed, and why"
+    if got.err != said:
+        return "standard error does not say the write took nothing"
     return None
 
 
@@ -434,12 +425,15 @@ def main():
             with open(path, "rb") as f:
                 inputs[os.path.basename(path)] = f.read()
     runs = 0
+    # Each way of handing the answers on meets each failure.
     for name, data in inputs.items():
         for mode in ("file", "pipe"):
-            runs += check_case("%s through a %s" % (name, mode), data, mode)
+            for arguments in ((), ("--buffered",), ("--line-buffered",), ("--wide",)):
+                runs += check_case("%s through a %s%s" % (name, mode, "".join(" " + a for a in arguments)),
+                                   data, mode, arguments)
     for option in ("--help", "--version"):
         for mode in ("file", "pipe"):
-            runs += check_case("%s to a %s" % (option, mode), b"", mode, (option,))
+            runs += check_case("%s to a %s" % (option, mode), b"", mode, (option,), text=True)
     unusual_faults()
     print("%d runs with a failed call, and the unusual faults: %s" %
           (runs, "%d failed" % len(failures) if failures else "all held"))

@@ -482,7 +482,8 @@ class Input:
 def read_status(err: int) -> int:
     """The exit status of a failed read: the system's number, but for the
     ones the manual names."""
-    return {_errno.EBADF: 6, _errno.EISDIR: 5, _errno.EACCES: 5, _errno.EIO: 161}.get(err, err)
+    return {_errno.EBADF: 6, _errno.EISDIR: 5, _errno.EACCES: 5, _errno.EPERM: 5, _errno.EIO: 161,
+            _errno.ENOSPC: 39}.get(err, err)
 
 
 # ---------------------------------------------------------------- tokens and numbers
