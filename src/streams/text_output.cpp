@@ -73,25 +73,19 @@ void TextOutput::write_held_bytes() {
 }
 
 void TextOutput::write_held() {
-  // Held answers that cannot be written stop the run before this line, as
-  // each answer written at once would have.
-  if (goes_first_ != nullptr && !goes_first_->hand_over_held()) {
-    position_ = 0;
-    return;
+  if (goes_first_ != nullptr) {
+    goes_first_->hand_over_held();
   }
   write_held_bytes();
 }
 
-bool TextOutput::hand_over_held() {
+void TextOutput::hand_over_held() {
   const std::uint32_t held = position_;
   position_ = 0;
   block_check_at_ = 0;
-  // What follows a lost block goes with it.
-  if (held > 0 && !lost_ && !hand_to_handle(bytes_, held)) {
+  if (held > 0 && !hand_to_handle(bytes_, held)) {
     lost_ = result_->failed();
-    return !lost_;
   }
-  return true;
 }
 
 void TextOutput::end_statement_otherwise(bool ends_line) {

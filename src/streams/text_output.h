@@ -99,9 +99,8 @@ class TextOutput {
     return writes_alone_ ? Handing::alone : Handing::in_blocks;
   }
 
-  // Whatever is held goes now: a block that is not full too. False where
-  // it was lost.
-  bool hand_over_held();
+  // Whatever is held goes now: a block that is not full too.
+  void hand_over_held();
   [[nodiscard]] bool holds_bytes() const { return position_ > 0; }
   // A write of held answers failed, and they are lost.
   [[nodiscard]] bool lost_held_bytes() const { return lost_; }
