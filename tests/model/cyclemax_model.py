@@ -369,82 +369,76 @@ RETURN_POINT = 0x00401100
 class Input:
     """Standard input read in refills, with lines and columns counted.
 
-    From a file or a pipe (no option) a refill fills a 256-byte block: the
-    test for more input reads once, and reading a pair first completes the
-    block, reading until it is full or a read gives nothing. With
-    --line-buffered or --buffered each refill is one read (256 bytes or
-    64 KiB), and an empty read just after a short one is tried once more.
-    A terminal gives one read per refill and is not read after its end.
-    Away from a terminal the end is not remembered: each look past the end
-    reads again.
+    From a file or a pipe (no option) a refill fills a 256-byte block,
+    reading until it is full or a read gives nothing. With --line-buffered
+    or --buffered each refill is one read (256 bytes or 64 KiB), and the
+    input ends where a 256-byte block would have ended it: an empty read
+    that leaves such a block part filled is made once more. A terminal
+    gives one read per refill and is not read after its end. Away from a
+    terminal the end is not remembered: each look past the end reads
+    again, and a connection reset by its peer reads as an end.
     """
 
     def __init__(self, system: System, size: int, blocks: bool, terminal: bool):
         self.sys, self.size, self.blocks, self.terminal = system, size, blocks, terminal
         self.buf = b""
         self.pos = 0
-        self.complete = True     # the block is full, or its last read gave nothing
-        self.last_short = False  # the last read gave less than asked, but something
+        self.gathering = 0       # bytes of a 256-byte block the single reads have filled
         self.at_end = False      # a terminal has ended
         self.where = EOF_TEST    # the address a failed read is reported at
         self.line, self.col = 1, 1
         self.after_cr = False
         self.ended_line = False  # the last byte taken ended a line
         self.taken = 0           # bytes taken so far
-        self.failure = None      # a failed read, told once the token or line is read
+        self.failure = None      # (status, reason) of the first failed read
+        self.failed_now = False  # the last refill ended at a failed read
 
     def _read(self, size):
-        """A failed read ends the input for now; the run stops for it when
-        the number or line being read is done."""
+        """A failed read ends the refill; the bytes it had still end the
+        token or line being read, and the run stops when that is done."""
         try:
-            chunk = self.sys.read(size)
+            return self.sys.read(size)
         except _ReadFailed as e:
-            self.failure = _Failure(read_status(e.err), self.where,
-                                    b"standard input: " + os.strerror(e.err).encode(), write_err=None)
-            self.last_short = False
+            if e.err == _errno.ECONNRESET and not self.terminal:
+                return b""
+            if self.failure is None:
+                self.failure = (read_status(e.err), b"standard input: " + os.strerror(e.err).encode())
+            self.failed_now = True
             return b""
-        self.last_short = 0 < len(chunk) < size
-        return chunk
 
     def check(self):
+        """The stop for a failed read, placed where it is found."""
         if self.failure:
-            raise self.failure
-
-    def _complete_block(self):
-        while not self.complete and not self.failure:
-            chunk = self._read(256 - len(self.buf))
-            self.buf += chunk
-            self.complete = not chunk or len(self.buf) == 256
+            number, reason = self.failure
+            raise _Failure(number, self.where, reason, write_err=None)
 
     def _refill(self) -> bool:
         """A new block or read; False at the end of the input."""
+        self.failed_now = False
         if self.terminal:
             if self.at_end:
                 return False
             chunk = self._read(self.size)
-            if not chunk:
+            if not chunk and not self.failed_now:
                 self.at_end = True
         elif self.blocks:
-            chunk = self._read(256)
-            self.buf, self.pos = chunk, 0
-            self.complete = not chunk or len(chunk) == 256
-            if self.where == READ_PAIR:
-                self._complete_block()
-            return self.pos < len(self.buf)
+            chunk = b""
+            while len(chunk) < 256:
+                got = self._read(256 - len(chunk))
+                if not got:
+                    break
+                chunk += got
         else:
-            short_before = self.last_short
             chunk = self._read(self.size)
-            if not chunk and short_before and not self.failure:
+            if not chunk and self.gathering and not self.failed_now:
+                self.gathering = 0
                 chunk = self._read(self.size)
+            self.gathering = (self.gathering + len(chunk)) % 256
         self.buf, self.pos = chunk, 0
         return bool(chunk)
 
     def peek(self):
         """The next byte, or None at the end of the input."""
-        if self.failure:
-            return None
-        if self.blocks and self.where == READ_PAIR:
-            self._complete_block()
         if self.pos < len(self.buf):
             return self.buf[self.pos]
         if not self._refill():
@@ -503,7 +497,10 @@ class Missing:
 
 
 def read_token(inp: Input):
-    """Skip whitespace, then take up to 255 bytes that are not whitespace."""
+    """Skip whitespace, then take up to 255 bytes that are not whitespace;
+    after a failed read, none."""
+    if inp.failure:
+        return Missing(False)
     skipped = False
     while True:
         c = inp.peek()
@@ -675,25 +672,33 @@ class Output:
         except _WriteFailed:
             self.err_broken = True
 
-    def report(self, number, address):
-        """The four-line report on standard output, or on standard error
-        when standard output will not take it; nothing more when its
-        reader has gone."""
-        lines = [b"Runtime error %d at 0x%08X\r\n" % (number, address),
-                 b"  0x%08X\r\n" % address, b"  0x%08X\r\n" % RETURN_POINT, b"\r\n"]
-        self.err_broken = False      # the lines after the report are whole again
+    @staticmethod
+    def report_lines(number, address):
+        return [b"Runtime error %d at 0x%08X\r\n" % (number, address),
+                b"  0x%08X\r\n" % address, b"  0x%08X\r\n" % RETURN_POINT, b"\r\n"]
+
+    def report(self, number, address) -> bool:
+        """The four-line report on standard output; False when standard
+        output would not take it, and _Stop when its reader has gone."""
         try:
-            for ln in lines:
+            for ln in self.report_lines(number, address):
                 self.sys.write(1, ln)
-            return
+            return True
         except _WriteFailed as e:
             if e.err == _errno.EPIPE:
                 raise _Stop(number)
-        try:
-            for ln in lines:
+        return False
+
+    def report_on_error(self, number, address):
+        """The report on standard error; after a failed line there, it
+        makes no more calls."""
+        for ln in self.report_lines(number, address):
+            if self.err_broken:
+                return
+            try:
                 self.sys.write(2, ln)
-        except _WriteFailed:
-            self.err_broken = True
+            except _WriteFailed:
+                self.err_broken = True
 
 
 # ---------------------------------------------------------------- a run
@@ -765,6 +770,8 @@ class Run:
         """Discard what follows the pair up to its line end, warning of it
         unless it is only spaces and tabs."""
         inp = self.inp
+        if inp.failure:
+            return
         text = bytearray()
         start = None
         try:
@@ -833,8 +840,10 @@ class Run:
         """The test for more input: the end, or a Ctrl-Z where a pair would begin."""
         self.inp.where = EOF_TEST
         c = self.inp.peek()
-        self.inp.check()
-        return c is not None and c != CTRL_Z
+        if c is None or c == CTRL_Z:
+            self.inp.check()
+            return False
+        return True
 
     def go(self) -> int:
         try:
@@ -855,8 +864,14 @@ class Run:
                 self.out.flush()
             except _Failure as g:
                 f = g         # the block would have failed first without --buffered
-            self.out.report(f.number, f.address)
-            for ln in self.warn.take_pending() + self.warn.count_lines() + [f.reason]:
+            reported = self.out.report(f.number, f.address)
+            self.out.err_broken = False      # the lines of the stop are whole again
+            for ln in self.warn.take_pending():
+                self.out.line(ln)
+            if not reported:
+                # After the warnings, as they belong to what came before the stop.
+                self.out.report_on_error(f.number, f.address)
+            for ln in self.warn.count_lines() + [f.reason]:
                 self.out.line(ln)
         except _Stop:
             pass

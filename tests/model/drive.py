@@ -926,7 +926,20 @@ class Runner:
         except (ProcessLookupError, PermissionError):
             pass
 
-    def run(self, how: str, args: list, data: bytes, stdin: str, merged: bool = False,
+    # Wine's own words on a failed start (its server busy under load):
+    # the program never ran, so the run is made again.
+    WINE_FAILED = (b"wine client error", b"wine: ")
+
+    def run(self, *given, **named) -> Run:
+        run = self.run_once(*given, **named)
+        for _ in range(2):
+            if not (self.wine and any(w in run.stderr or w in run.stdout
+                                      for w in self.WINE_FAILED)):
+                break
+            run = self.run_once(*given, **named)
+        return run
+
+    def run_once(self, how: str, args: list, data: bytes, stdin: str, merged: bool = False,
             pieces: Optional[list] = None, sleeps: Optional[list] = None,
             strace_extra: Optional[list] = None, stdout_file: bool = False,
             reader_gone: bool = False, traced: bool = True) -> Run:
