@@ -159,7 +159,9 @@ std::int64_t TextInput::read_token_across_refill() {
   if (exhausted()) {
     refill();
   }
-  if (exhausted()) {
+  // Whitespace that ran into the end before this token ended the input
+  // there, whatever a later read of a growing file brings.
+  if (exhausted() || ran_out_) {
     record_input_ended();
     return 0;
   }

@@ -805,7 +805,17 @@ class Run:
             a_written = a_held = 0
         else:
             a_written, a_held = self.number(first)
-        second = self.take_token()
+        # Whitespace that ran into the end ended the input before the pair,
+        # whatever the next read of a growing file brings.
+        if a_missing:
+            ended_at = inp.last_line()
+            if not inp.failure and inp.peek() is not None and not inp.failure:
+                raise _Failure(106, READ_PAIR, b"standard input:%d: the input ends with a blank "
+                               b"line, where a pair should begin" % ended_at, None)
+            inp.check()
+            second = Missing(False)
+        else:
+            second = self.take_token()
         if isinstance(second, Missing):
             if a_missing:
                 raise _Failure(106, READ_PAIR, b"standard input:%d: the input ends with a blank line, "

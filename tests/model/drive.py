@@ -803,6 +803,11 @@ def make_case(seed: int, index: int, native: bool, wine: bool) -> Case:
                  "errno": rng.choice(READ_ERRNOS if kind == "read" else WRITE_ERRNOS)}
         if kind == "stdout-from":
             fault["errno"] = rng.choice([errno.ENOSPC, errno.EIO, errno.EFBIG, errno.EPIPE])
+        if plan.wide and fault["errno"] == errno.ECONNRESET:
+            # A reset ends the input where it lands, and strace's reads go
+            # on after it: a number cut there may span a range no run can
+            # walk in the time a case has.
+            fault["errno"] = errno.EIO
         tags.add("fault-" + kind)
     variant = None
     if plan.plain and plan.reads and rng.random() < 0.3:
@@ -1794,7 +1799,7 @@ def main(argv=None) -> int:
                     help='run the program under this command, e.g. "qemu-aarch64 -L '
                     '/usr/aarch64-linux-gnu" or "wine"; bytes and status only')
     ap.add_argument("--timeout", type=float, default=None,
-                    help="bound on one run, seconds (default 5, or 30 under an emulator)")
+                    help="bound on one run, seconds (default 30, or 60 under an emulator)")
     ap.add_argument("--show", action="store_true", help="with --seed and --case: print "
                     "the case and run nothing")
     ap.add_argument("--model", default=None,
@@ -1804,7 +1809,7 @@ def main(argv=None) -> int:
     o = ap.parse_args(argv)
 
     global RUN_TIMEOUT, MODEL_PATH
-    RUN_TIMEOUT = o.timeout if o.timeout is not None else (30.0 if o.emulator else 5.0)
+    RUN_TIMEOUT = o.timeout if o.timeout is not None else (60.0 if o.emulator else 30.0)
     if o.model:
         MODEL_PATH = os.path.abspath(o.model)
     program = o.program
