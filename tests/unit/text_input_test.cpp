@@ -150,6 +150,14 @@ TEST(TextInput, ReadsTokensLinesAndTheEnd) {
       // takes nothing and yields 0.
       {"bad first number of a pair", {{"x 5\n7 8\n"}}, false, "pp", {0, 0, 0, 0}, kInvalidNumber},
       {"bad second number of a pair", {{"5 x\n7 8\n"}}, false, "pp", {5, 0, 0, 0}, kInvalidNumber},
+      // A file that grows after its end: the whitespace that ran into the
+      // end began a pair, and the input ended there.
+      {"bytes after the end of a pair's whitespace",
+       {{"1 2\n" + std::string(252, ' ')}, {""}, {"7 8\n"}},
+       false,
+       "pp",
+       {1, 2, 0, 0},
+       kInvalidNumber},
   };
   for (const InputCase& c : cases) {
     fake::reset();
