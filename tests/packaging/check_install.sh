@@ -165,6 +165,11 @@ expect_gzip_9n "$doc/changelog.gz"
 zcat "$doc/changelog.gz" >"$scratch/changelog"
 [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version" ] ||
   fail "the changelog's last entry is not for version $version"
+# Its items are NEWS.md's, each line laid out as Debian's changelogs lay
+# out an item and its further lines.
+diff <(sed -n -e 's/^- /  * /p;t' -e 's/^  \([^ ]\)/    \1/p' NEWS.md | tr -d '`') \
+  <(grep -E '^(  \* |    )' "$scratch/changelog") ||
+  fail "the changelog's items are not NEWS.md's, as a changelog lays them out (above)"
 zcat "$scratch/root/usr/share/man/man1/cyclemax.1.gz" >"$scratch/page"
 page_title=$(grep -m 1 '^\.TH ' "$scratch/page" || true)
 [[ "$page_title" == ".TH CYCLEMAX 1 "*" \"cyclemax $version\" "* ]] ||

@@ -108,6 +108,13 @@ for value in "FileDescription|console filter that answers 3n+1 range queries" \
   grep -q -x -F "$line" "$scratch/resource.rc" ||
     fail "the version resource lacks $line: $(cat "$scratch/resource.rc")"
 done
+# Readers find the strings by the language and code page the translation
+# names: its block must carry that name.
+read -r language code_page < <(sed -n 's/^ *VALUE "Translation", \(0x[0-9A-Fa-f]*\), \([0-9]*\)$/\1 \2/p' \
+  "$scratch/resource.rc") || true
+strings_block=$(sed -n 's/^ *BLOCK "\([0-9A-Fa-f]\{8\}\)"$/\1/p' "$scratch/resource.rc")
+[ -n "${language:-}" ] && [ "${strings_block^^}" = "$(printf '%04X%04X' "$language" "${code_page:-0}")" ] ||
+  fail "the version resource's strings ($strings_block) are not in the translation it names (${language:-none}, ${code_page:-none})"
 
 # Wine keeps its prefix beside the Windows build, where the end-to-end cases
 # made it.
