@@ -933,7 +933,8 @@ class Runner:
 
     # Wine's own words on a failed start (its server busy under load):
     # the program never ran, so the run is made again.
-    WINE_FAILED = (b"wine client error", b"wine: ")
+    WINE_FAILED = (b"wine client error", b"wine: ", b"ShellExecuteEx failed",
+                   b"Application could not be started")
 
     def run(self, *given, **named) -> Run:
         run = self.run_once(*given, **named)
